@@ -1,0 +1,38 @@
+#pragma once
+// The one console of a run: the screen state, the host it runs on, and the
+// modes found at start. Every console operation takes it.
+#include <string>
+
+#include "console/host_port.hpp"
+#include "console/screen_cells.hpp"
+
+namespace veltrane {
+
+// Texts are sequences of 8-bit codes, kept and compared exactly as they are.
+using Text = std::string;
+
+struct TextScreen {
+    ScreenCells cells;
+    int row = 1;
+    int column = 1;            // 1 to 80, or 81 for the full-line state
+    int colour = 7;            // foreground number 0 to 31
+    std::uint8_t attribute = 7;
+    int streamColumn = 1;      // column on redirected output, from the last end of line
+};
+
+struct Console {
+    HostPort& host;
+    HostModes modes;
+    TextScreen screen;
+    CursorLook cursor;         // hidden unless a line input waits
+    bool labelLine = false;    // Ctrl+T
+};
+
+inline Console makeConsole(HostPort& host, HostModes modes) { return Console{host, modes, {}, {}, false}; }
+
+// Standard input and standard output are both the console.
+inline bool consoleCondition(const Console& console) {
+    return console.modes.inputIsConsole && console.modes.outputIsConsole;
+}
+
+}  // namespace veltrane

@@ -1,0 +1,50 @@
+#pragma once
+// The seam between the console services and the machine they run on. The
+// terminal host implements it for a real terminal and real streams; the tests
+// put a scripted host behind it. This is the program's only interface.
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+#include "console/key.hpp"
+#include "console/screen_cells.hpp"
+
+namespace veltrane {
+
+// Whether standard input and standard output are the console (a terminal),
+// found once at start.
+struct HostModes {
+    bool inputIsConsole = true;
+    bool outputIsConsole = true;
+};
+
+enum class StreamInputKind : std::uint8_t { byte, endOfInput, breakKey };
+
+struct StreamInput {
+    StreamInputKind kind = StreamInputKind::endOfInput;
+    std::uint8_t byte = 0;
+};
+
+class HostPort {
+public:
+    virtual ~HostPort() = default;
+
+    // Keyboard (input is the console). keyWaiting waits at most `wait` for a
+    // key to arrive (zero: only test) and takes nothing; takeKey takes the
+    // first waiting key, waiting as long as it takes.
+    virtual bool keyWaiting(std::chrono::milliseconds wait) = 0;
+    virtual Key takeKey() = 0;
+    virtual void discardWaitingKeys() = 0;
+
+    // Redirected standard input: the next byte, its end, or the break key
+    // (an interrupt from the terminal while the program reads).
+    virtual StreamInput readInputByte() = 0;
+
+    // Output is the console: make the terminal show these cells and cursor.
+    virtual void showScreen(const ScreenCells& cells, const CursorLook& cursor) = 0;
+    // Output is redirected: these bytes go to standard output.
+    virtual void writeOutput(std::string_view bytes) = 0;
+    virtual void soundBell() = 0;
+};
+
+}  // namespace veltrane

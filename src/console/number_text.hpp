@@ -1,0 +1,28 @@
+#pragma once
+// Numbers to text and text to numbers, exactly as the user sees them.
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace veltrane {
+
+// The decimal shape of a value in a number item: magnitude = digits x 10^exponent.
+struct DecimalForm {
+    bool negative = false;
+    std::string digits;  // 1 to 7 digits, no trailing zero; zero is "0"
+    int exponent = 0;    // power of ten of the last digit
+    friend bool operator==(const DecimalForm&, const DecimalForm&) = default;
+};
+
+DecimalForm decimalFormOf(float value);
+
+// The item text of a single value: sign position, digits in plain or
+// exponent notation, one trailing blank (3 to 14 characters).
+std::string formatNumberItem(float value);
+
+// The text-to-number rule. Gives 0 for text that holds no number; fails with
+// "Overflow" or "Type mismatch".
+double textToNumber(std::string_view text, std::source_location where = std::source_location::current());
+
+}  // namespace veltrane

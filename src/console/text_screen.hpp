@@ -1,0 +1,34 @@
+#pragma once
+// The coloured 80x25 text screen: colour, cursor, the line-fit rule, the
+// scrolling window of rows 1 to 24, and output that is not a screen.
+#include <source_location>
+#include <string_view>
+
+#include "console/console.hpp"
+
+namespace veltrane {
+
+// The attribute byte of foreground number 0 to 31 on black (16-31 blink).
+std::uint8_t attributeOfColour(int colour);
+
+void clearScreen(Console& console);
+void setColour(Console& console, int colour, std::source_location where = std::source_location::current());
+void positionCursor(Console& console, int row, int column,
+                    std::source_location where = std::source_location::current());
+// One item by the line-fit rule; ends the line after it when endsLine.
+void printText(Console& console, std::string_view text, bool endsLine);
+void endLine(Console& console);
+// Characters at the cursor, without the line-fit rule.
+void writeText(Console& console, std::string_view text);
+// Ends the run normally; does not return.
+[[noreturn]] void endProgram(Console& console);
+
+// Rows 2 to 24 move up one row; row 24 becomes blank in the current attribute.
+void scrollWindow(TextScreen& screen);
+
+// Makes the terminal show the screen model, when output is the console.
+// Called whenever the user can see time pass: before every wait for a key,
+// every poll of the keyboard, every pause and before the program ends.
+void refreshDisplay(Console& console);
+
+}  // namespace veltrane

@@ -1,0 +1,17 @@
+#pragma once
+// 8-bit character codes to what a terminal can show: the code page 437
+// glyphs as UTF-8, or plain ASCII substitutes on a terminal without UTF-8.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace veltrane {
+
+// The UTF-8 text of code `code`'s glyph (a single-width code point).
+std::string_view glyphUtf8(std::uint8_t code);
+// A one-byte ASCII stand-in for code `code` (itself for 32 to 126).
+char glyphAscii(std::uint8_t code);
+// The code whose glyph is `codePoint`, for characters typed on a UTF-8 terminal.
+std::optional<std::uint8_t> codeOfGlyph(char32_t codePoint);
+
+}  // namespace veltrane

@@ -1,0 +1,35 @@
+#pragma once
+// Terminal bytes to PC key events. A pure function of the bytes received so
+// far and the time since the first of them arrived: it never reads a clock.
+#include <chrono>
+#include <cstddef>
+#include <string_view>
+
+#include "console/key.hpp"
+
+namespace veltrane {
+
+// A lone Esc is told from the start of an escape sequence by this pause;
+// once a sequence has begun, the decoder waits far longer for its end so
+// that a sequence split across reads is never torn.
+constexpr std::chrono::milliseconds loneEscapeTimeout{50};
+constexpr std::chrono::milliseconds escapeSequenceTimeout{1000};
+
+enum class DecodeOutcome { key, needMoreBytes, noMatch };
+
+struct KeyDecoding {
+    DecodeOutcome outcome = DecodeOutcome::needMoreBytes;
+    Key key;                   // with outcome key
+    std::size_t consumed = 0;  // bytes used up (key) or swallowed (noMatch)
+};
+
+// Decodes the first key in `pending` (non-empty). `sinceFirstByte` is the
+// time since pending[0] arrived; needMoreBytes asks for a call again when
+// more bytes come or the relevant timeout has passed.
+KeyDecoding decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte);
+
+// How long decodeKey may still wait for more of `pending` before it decides
+// on its own (the deadline for needMoreBytes).
+std::chrono::milliseconds decodeDeadline(std::string_view pending);
+
+}  // namespace veltrane

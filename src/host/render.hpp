@@ -1,0 +1,52 @@
+#pragma once
+// Screen model to terminal bytes: only what changed since the terminal was
+// last brought up to date, in one buffer for one write.
+#include <cstdint>
+#include <string>
+
+#include "console/screen_cells.hpp"
+
+namespace veltrane {
+
+enum class CursorShapeControl : std::uint8_t {
+    none,     // an unknown terminal: never send cursor shapes
+    decscusr, // xterm and its kind: CSI Ps SP q
+    linux,    // the Linux console: CSI ? n c
+};
+
+struct TerminalTraits {
+    bool trueColour = false;  // COLORTERM truecolor or 24bit
+    bool utf8 = true;
+    CursorShapeControl cursorShapes = CursorShapeControl::decscusr;
+    int rows = 25;            // the terminal's size
+    int columns = 80;
+};
+
+// What the terminal is known to show. A fresh value knows nothing, so the
+// next update repaints everything.
+struct TerminalPicture {
+    bool known = false;
+    ScreenCells cells;
+    int cursorRow = 0, cursorColumn = 0;  // 0: unknown
+    bool attributeKnown = false;
+    std::uint8_t attribute = 0;
+    bool cursorVisibleKnown = false;
+    bool cursorVisible = true;
+    bool shapeKnown = false;
+    CursorShape shape = CursorShape::underline;
+    bool tooSmallNotice = false;  // the terminal shows the "larger window" notice
+};
+
+// Bytes that bring the terminal from `shown` to `wanted`; updates `shown`.
+// An unchanged screen gives no bytes at all.
+std::string renderUpdate(TerminalPicture& shown, const ScreenCells& wanted, const CursorLook& cursor,
+                         const TerminalTraits& traits);
+
+// Bytes for taking the terminal at start (the whole terminal cleared).
+std::string renderStart(const TerminalTraits& traits);
+// Bytes that give the terminal back at exit: colours reset, cursor visible
+// in its default shape, placed where the program's cursor stands; the
+// picture stays.
+std::string renderFinish(const TerminalPicture& shown, const CursorLook& cursor, const TerminalTraits& traits);
+
+}  // namespace veltrane

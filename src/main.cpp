@@ -1,0 +1,3 @@
+#include "calculator/program_flow.hpp"
+
+int main() { return veltrane::runProgram(); }
