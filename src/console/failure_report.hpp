@@ -23,8 +23,6 @@ void reportBreak(Console& console);
 // keys discarded, one new key awaited. Elsewhere nothing.
 void closeRun(Console& console);
 
-[[noreturn]] void stopOnBreak();
-
 // The start-up checks that apply on this host, before anything is drawn.
 // Gives the exit status when the program must end at once.
 struct StartupOutcome {

@@ -1,6 +1,7 @@
 #pragma once
 // The keyboard services: the key poll, the line input with its editing keys,
 // and exact text equality.
+#include <chrono>
 #include <string_view>
 
 #include "console/console.hpp"
@@ -18,5 +19,10 @@ Text pollKey(Console& console);
 Text readLine(Console& console, std::string_view prompt);
 
 bool textEquals(std::string_view a, std::string_view b);
+
+// Lets the user read the screen: waits up to `longest`, ending early when a
+// key arrives, and takes no key (it stays in the type-ahead). Returns at
+// once when input is redirected.
+void pauseUnlessKey(Console& console, std::chrono::milliseconds longest);
 
 }  // namespace veltrane

@@ -1,6 +1,7 @@
 #include "console/real_number.hpp"
 
 #include <cfloat>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -77,6 +78,16 @@ std::int16_t roundToInteger(Extended value, std::source_location where) {
 }
 
 Extended integerToReal(std::int16_t value) { return ExtendedAccess::make(static_cast<long double>(value)); }
+
+bool setUpNumericMode() {
+    if (std::fesetround(FE_TONEAREST) != 0) return false;
+    // A tie at the 64th bit must go to even, and 1 + 2^-63 must survive:
+    // both fail when the evaluation format is cut to 53 or 24 bits.
+    volatile long double one = 1.0L;
+    volatile long double tiny = 0x1p-63L;
+    volatile long double half = 0x1p-64L;
+    return one + tiny != one && one + half == one;
+}
 
 Comparison compareReals(Extended a, Extended b) {
     if (raw(a) < raw(b)) return Comparison::less;

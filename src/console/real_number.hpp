@@ -59,6 +59,10 @@ std::int16_t roundToInteger(Extended value, std::source_location where = std::so
 // Exact.
 Extended integerToReal(std::int16_t value);
 
+// Sets the numeric mode (round to nearest, ties to even, full 64-bit
+// significand) and tells whether this machine provides it.
+bool setUpNumericMode();
+
 enum class Comparison { less, equal, greater };
 Comparison compareReals(Extended a, Extended b);
 

@@ -29,4 +29,6 @@ CodeLocation codeLocationOf(const std::source_location& where) {
 
 void raiseFailure(int number, std::source_location where) { throw RunFailure{number, codeLocationOf(where)}; }
 
+void stopOnBreak() { throw BreakStop{}; }
+
 }  // namespace veltrane

@@ -45,4 +45,8 @@ struct ProgramEnd {};
 // so the report names the calculator's call, not the console's internals.
 [[noreturn]] void raiseFailure(int number, std::source_location where = std::source_location::current());
 
+// The break stop: a line input calls it when it takes the break key, after
+// putting the cursor at the end of the answer and discarding waiting keys.
+[[noreturn]] void stopOnBreak();
+
 }  // namespace veltrane
