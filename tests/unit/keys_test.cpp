@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,29 @@ TEST(Utf8, BytesThatAreNotUtf8AreTakenOneByOneAsTheirCodes) {
 TEST(DecodeDeadline, IsZeroOnceTheFirstKeyIsDecided) {
     for (const std::string& bytes : {"a"s, "\x1b[A"s, "\x1bx"s, "\x1b[A\x1b"s, "a\x1b"s, "\xc3\xa9\x1b["s})
         EXPECT_EQ(decodeDeadline(bytes), milliseconds{0}) << printable(bytes);
+}
+
+// Whatever the bytes, a decision uses up at least one byte and never more
+// than there are, and past the sequence timeout there is always a decision.
+TEST(AnyBytes, AreAlwaysUsedUpAtLeastOneAndAtMostAllAtATime) {
+    std::mt19937 random(2024);
+    const std::string alphabet = "\x1b[O;~0123456789ABCDPQRSZadz$^@<?\x7f\x03\r\x80\xbf\xc3\xe2\xf0\xff"s + '\0';
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(1, 12);
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        for (std::size_t n = length(random); n > 0; --n) bytes += alphabet[pick(random)];
+        const KeyDecoding waiting = decodeKey(bytes, atOnce);
+        if (waiting.outcome == DecodeOutcome::needMoreBytes) {
+            EXPECT_EQ(waiting.consumed, 0u) << printable(bytes);
+            EXPECT_GT(decodeDeadline(bytes), atOnce) << printable(bytes);
+        } else {
+            EXPECT_EQ(decodeDeadline(bytes), milliseconds{0}) << printable(bytes);
+        }
+        const KeyDecoding late = decodeKey(bytes, escapeSequenceTimeout);
+        ASSERT_NE(late.outcome, DecodeOutcome::needMoreBytes) << printable(bytes);
+        ASSERT_GE(late.consumed, 1u) << printable(bytes);
+        ASSERT_LE(late.consumed, bytes.size()) << printable(bytes);
+    }
 }
 
 }  // namespace
