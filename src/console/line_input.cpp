@@ -111,16 +111,19 @@ void actOnKey(LineInput& input, LineAction action) {
         case LineAction::removeUnder: removeUnderCursor(edit); break;
         case LineAction::left: moveLeft(edit); break;
         case LineAction::right:
-            if (edit.cursor == answerLength(edit)) return putGroup(input, " ");
-            moveRight(edit);
-            break;
+            if (edit.cursor < answerLength(edit)) {
+                moveRight(edit);
+                break;
+            }
+            putGroup(input, " ");  // as if the space bar had been pressed
+            return;
         case LineAction::home: moveHome(edit); break;
         case LineAction::end: moveEnd(edit); break;
         case LineAction::wordLeft: moveWordLeft(edit); break;
         case LineAction::wordRight: moveWordRight(edit); break;
         case LineAction::removeToEnd: removeToEnd(edit); break;
         case LineAction::removeAll: removeAll(edit); break;
-        case LineAction::tab: return putGroup(input, spacesToNextTabStop(edit));
+        case LineAction::tab: putGroup(input, spacesToNextTabStop(edit)); return;
         case LineAction::switchMode: edit.insertMode = !edit.insertMode; return;
         case LineAction::switchLabelLine:
             input.console.labelLine = !input.console.labelLine;
