@@ -1,0 +1,201 @@
+// The number item: the text in which a single value is printed in a line.
+// Digit generation works on the float's exact value in integer arithmetic;
+// the layout step only sees the resulting DecimalForm.
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string>
+
+#include "console/number_text.hpp"
+#include "console/run_failure.hpp"
+
+namespace veltrane {
+namespace {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+// ---- Exact digit generation ----------------------------------------------
+
+// A decimal prefix of a value: digits read as a whole number, times
+// 10^lastDigitPlace; the digits after it are cut off, not rounded.
+struct DecimalDigits {
+    std::uint64_t digits = 0;
+    int lastDigitPlace = 0;
+};
+
+constexpr std::uint64_t tenToThe(int n) {
+    std::uint64_t power = 1;
+    for (; n > 0; --n) power *= 10;
+    return power;
+}
+
+// Three 64-bit limbs, least significant first: wide enough for a 24-bit
+// significand times 5^61, the most the smallest subnormal needs.
+using Wide = std::array<std::uint64_t, 3>;
+
+constexpr int largestFivePower = 61;
+
+constexpr std::array<Wide, largestFivePower + 1> powersOfFive = [] {
+    std::array<Wide, largestFivePower + 1> powers{};
+    Wide power{1, 0, 0};
+    for (auto& p : powers) {
+        p = power;
+        Uint128 carry = 0;
+        for (auto& limb : power) {
+            const Uint128 product = static_cast<Uint128>(limb) * 5 + carry;
+            limb = static_cast<std::uint64_t>(product);
+            carry = product >> 64;
+        }
+    }
+    return powers;
+}();
+
+Wide multiplied(const Wide& a, std::uint32_t factor) {
+    Wide product{};
+    Uint128 carry = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const Uint128 part = static_cast<Uint128>(a[i]) * factor + carry;
+        product[i] = static_cast<std::uint64_t>(part);
+        carry = part >> 64;
+    }
+    return product;
+}
+
+// The low 64 bits of a >> shift, for 0 <= shift < 192.
+std::uint64_t shiftedRight(const Wide& a, int shift) {
+    const auto limb = static_cast<std::size_t>(shift / 64);
+    const int offset = shift % 64;
+    std::uint64_t bits = a[limb] >> offset;
+    if (offset != 0 && limb + 1 < a.size()) bits |= a[limb + 1] << (64 - offset);
+    return bits;
+}
+
+// floor(significand x 2^binaryExponent x 10^scale), known to lie below 10^18.
+std::uint64_t scaledDown(std::uint32_t significand, int binaryExponent, int scale) {
+    if (scale < 0) {  // a large whole value: divide by a power of ten
+        const Uint128 whole = static_cast<Uint128>(significand) << binaryExponent;
+        Uint128 divisor = 1;
+        for (int i = 0; i < -scale; ++i) divisor *= 10;
+        return static_cast<std::uint64_t>(whole / divisor);
+    }
+    // 10^scale = 5^scale x 2^scale: multiply by the five part, shift by the rest.
+    const Wide product = multiplied(powersOfFive[static_cast<std::size_t>(scale)], significand);
+    const int shift = binaryExponent + scale;
+    if (shift >= 0) return product[0] << shift;
+    return shiftedRight(product, -shift);
+}
+
+// The first 17 significant digits of significand x 2^binaryExponent, exactly,
+// cut after the 17th (that digit alone settles the half-up rounding at the 16th).
+DecimalDigits leadingDigitsOf(std::uint32_t significand, int binaryExponent) {
+    // floor(log2 of the value), then floor(log10) is this estimate or one more.
+    const int log2Floor = std::bit_width(significand) - 1 + binaryExponent;
+    const int log10Estimate = (log2Floor * 78913) >> 18;  // floor(log2Floor x log10(2)), exact in this range
+    int scale = 16 - log10Estimate;
+    std::uint64_t digits = scaledDown(significand, binaryExponent, scale);
+    if (digits >= tenToThe(17)) {  // the estimate was one short: 18 digits came out
+        digits /= 10;
+        --scale;
+    }
+    return {digits, -scale};
+}
+
+// ---- Rounding to the item's digits ---------------------------------------
+
+// 16 digits rounded half up, then 7 digits decided by the 8th digit alone.
+DecimalDigits itemDigitsOf(DecimalDigits seventeen) {
+    std::uint64_t sixteen = seventeen.digits / 10 + (seventeen.digits % 10 >= 5 ? 1 : 0);
+    int place = seventeen.lastDigitPlace + 1;
+    if (sixteen == tenToThe(16)) {
+        sixteen = tenToThe(15);
+        ++place;
+    }
+    std::uint64_t seven = sixteen / tenToThe(9);
+    place += 9;
+    if ((sixteen / tenToThe(8)) % 10 >= 5 && ++seven == tenToThe(7)) {
+        seven = tenToThe(6);
+        ++place;
+    }
+    while (seven % 10 == 0) {
+        seven /= 10;
+        ++place;
+    }
+    return {seven, place};
+}
+
+// ---- Layout ----------------------------------------------------------------
+
+// Plain notation only while the last digit stays within seven places of the
+// point and at most seven digits stand in front of it; otherwise exponent form.
+bool usesPlainNotation(int lastDigitPlace, int digitsInFront) {
+    return lastDigitPlace >= -7 && lastDigitPlace <= 7 && digitsInFront <= 7;
+}
+
+std::string layOutNumberItem(const DecimalForm& form) {
+    std::array<char, 16> text{};  // at most 14 are used
+    std::size_t length = 0;
+    auto put = [&](char c) { text[length++] = c; };
+    auto putZeros = [&](int count) {
+        for (; count > 0; --count) put('0');
+    };
+
+    put(form.negative ? '-' : ' ');
+    const int n = static_cast<int>(form.digits.size());
+    const int x = form.exponent;
+    const int k = x + n;
+    if (usesPlainNotation(x, k)) {
+        if (k >= n) {
+            for (const char digit : form.digits) put(digit);
+            putZeros(k - n);
+        } else if (k > 0) {
+            for (int i = 0; i < n; ++i) {
+                if (i == k) put('.');
+                put(form.digits[static_cast<std::size_t>(i)]);
+            }
+        } else {
+            put('.');
+            putZeros(-k);
+            for (const char digit : form.digits) put(digit);
+        }
+    } else {
+        put(form.digits[0]);
+        if (n > 1) {
+            put('.');
+            for (int i = 1; i < n; ++i) put(form.digits[static_cast<std::size_t>(i)]);
+        }
+        const int power = x + n - 1;
+        const int magnitude = power < 0 ? -power : power;
+        put('E');
+        put(power < 0 ? '-' : '+');
+        put(static_cast<char>('0' + magnitude / 10));
+        put(static_cast<char>('0' + magnitude % 10));
+    }
+    put(' ');
+    return std::string(text.data(), length);
+}
+
+}  // namespace
+
+DecimalForm decimalFormOf(float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const bool negative = (bits >> 31) != 0;
+    const std::uint32_t biasedExponent = (bits >> 23) & 0xFFU;
+    const std::uint32_t fraction = bits & 0x7FFFFFU;
+    // Stored values are always finite: storing an infinity fails first.
+    if (biasedExponent == 0xFFU) raiseFailure(failure::overflow);
+    if (biasedExponent == 0 && fraction == 0) return {false, "0", 0};
+
+    const std::uint32_t significand = biasedExponent == 0 ? fraction : (fraction | 0x800000U);
+    const int binaryExponent = biasedExponent == 0 ? -149 : static_cast<int>(biasedExponent) - 150;
+    const DecimalDigits item = itemDigitsOf(leadingDigitsOf(significand, binaryExponent));
+
+    DecimalForm form;
+    form.negative = negative;
+    form.digits = std::to_string(item.digits);
+    form.exponent = item.lastDigitPlace;
+    return form;
+}
+
+std::string formatNumberItem(float value) { return layOutNumberItem(decimalFormOf(value)); }
+
+}  // namespace veltrane
