@@ -18,7 +18,8 @@
 
 namespace veltrane {
 
-void PrintTo(const SearchResult& r, std::ostream* os) {
+// Found by the test framework through the record's namespace; kept to this file.
+static void PrintTo(const SearchResult& r, std::ostream* os) {
     *os << std::setprecision(9) << (r.direction == Direction::lower ? "lower" : "higher") << " partner "
         << r.partner << " result " << r.result << " desired " << r.desired;
 }
@@ -26,7 +27,6 @@ void PrintTo(const SearchResult& r, std::ostream* os) {
 namespace {
 
 using testing::ScriptedHost;
-using testing::rowText;
 using testing::rowTrimmed;
 
 // ---------------------------------------------------------------------------
