@@ -1,0 +1,53 @@
+#include "calculator/result_report.hpp"
+
+#include <cstdint>
+
+#include "console/number_text.hpp"
+#include "console/real_number.hpp"
+#include "console/text_screen.hpp"
+
+namespace veltrane {
+
+namespace {
+
+constexpr int errorColour = 11;
+
+// The magnitude of a stored value; the negation is exact.
+float magnitudeOf(float value) {
+    return compareReals(extend(value), extend(0.0f)) == Comparison::less ? storeSingle(-extend(value)) : value;
+}
+
+void printNumberItem(Console& console, float value) { printText(console, formatNumberItem(value), false); }
+
+}  // namespace
+
+float errorPercentage(const SearchResult& result) {
+    const Extended hundredths =
+        extend(result.result) * extend(10000.0f) / extend(result.desired) - extend(10000.0f);
+    const std::int16_t whole = roundToInteger(hundredths);
+    return storeSingle(integerToReal(whole) / extend(100.0f));
+}
+
+void printReport(Console& console, const SearchResult& result) {
+    printText(console, "The closest standard-value 1% resistor is", false);
+    printNumberItem(console, result.partner);
+    printText(console, "ohm(s).", true);
+    printText(console, "", true);
+
+    setColour(console, errorColour);
+    const float error = errorPercentage(result);
+    printText(console, "This will result in a parallel resistance of", false);
+    printNumberItem(console, result.result);
+    printText(console, " ohms", true);
+
+    // An error that rounds to no hundredths is not worth a line.
+    const float size = magnitudeOf(error);
+    if (compareReals(extend(size), extend(0.01f)) == Comparison::less) return;
+    printText(console, "or an error of only", false);
+    printNumberItem(console, size);
+    printText(console,
+              result.direction == Direction::lower ? "percent lower than desired." : "percent higher than desired.",
+              true);
+}
+
+}  // namespace veltrane
