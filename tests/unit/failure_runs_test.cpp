@@ -2,7 +2,6 @@
 // redirected input; the start-up checks and NO87 before the title.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,13 +15,20 @@ void answer(WatchedHost& host, std::string_view text) {
     host.script.type("\r");
 }
 
-const std::regex reportLine(R"((.+) in module VELTRANE at address [0-9A-F]{4}:[0-9A-F]{4})");
+bool isCodeLocation(std::string_view text) {
+    if (text.size() != 9 || text[4] != ':') return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i != 4 && !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+}
 
-// The report line on `row` for `message`, address and all.
+// A report line, "<message> in module VELTRANE at address hhhh:hhhh".
 ::testing::AssertionResult isReport(const std::string& line, const std::string& message) {
-    std::smatch parts;
-    if (!std::regex_match(line, parts, reportLine)) return ::testing::AssertionFailure() << "no report: [" << line << "]";
-    if (parts[1] != message) return ::testing::AssertionFailure() << "message [" << parts[1] << "] in [" << line << "]";
+    const std::string middle = message + " in module VELTRANE at address ";
+    if (!line.starts_with(middle) || !isCodeLocation(std::string_view(line).substr(middle.size())))
+        return ::testing::AssertionFailure() << "not a report of " << message << ": [" << line << "]";
     return ::testing::AssertionSuccess();
 }
 
