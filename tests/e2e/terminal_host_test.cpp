@@ -85,6 +85,7 @@ struct DriverOptions {
     bool pipedInput = false;
     bool pipedOutput = false;
     int rows = 25, columns = 80;
+    bool quietErrors = false;  // a fault's report from a sanitizer is expected
 };
 
 // The driver in its own session with the pseudo-terminal as its controlling
@@ -111,6 +112,10 @@ public:
             dup2(options.pipedInput ? input[0] : slave_, 0);
             dup2(options.pipedOutput ? output[1] : slave_, 1);
             dup2(report[1], 3);
+            if (options.quietErrors) {
+                const int nowhere = open("/dev/null", O_WRONLY);
+                dup2(nowhere, 2);
+            }
             rlimit noCore{0, 0};
             setrlimit(RLIMIT_CORE, &noCore);
             sigset_t none;
@@ -369,6 +374,22 @@ TEST(TerminalHostDrawing, UnchangedScreenWritesNothingAndAChangeWritesOnlyItself
     run.waitForChange();
 }
 
+TEST(TerminalHostDrawing, ScreenDrawnOverItselfWhilePollingWritesNothingAndKeysStillCome) {
+    DriverRun run({.mode = "poll"});
+    ASSERT_EQ(run.nextReport(), "modes 11");
+    ASSERT_EQ(run.nextReport(), "ready");
+    ASSERT_TRUE(run.pumpUntil([&] { return showsDriverScreen(run.terminal()); }));
+    run.pumpFor(50ms);
+    run.forgetTerminalBytes();
+    run.pumpFor(300ms);  // some ten redraws
+    EXPECT_EQ(run.terminalBytes(), "");
+    run.type("\x1b");  // a lone Esc is found by a poll after its pause
+    EXPECT_EQ(run.nextReport(), characterReport('\x1b'));
+    run.type("q");
+    EXPECT_EQ(run.nextReport(), characterReport('q'));
+    EXPECT_TRUE(WIFEXITED(*run.waitForChange()));
+}
+
 TEST(TerminalHostDrawing, ResizeRepaintsTheWholeScreenAlsoWithoutAChangeOfSize) {
     DriverRun run({});
     startKeys(run);
@@ -422,7 +443,7 @@ class TerminalHostWayOut : public ::testing::TestWithParam<WayOut> {};
 
 TEST_P(TerminalHostWayOut, LeavesModesAsBeforeAndTheCursorVisible) {
     const WayOut& way = GetParam();
-    DriverRun run({});
+    DriverRun run({.quietErrors = way.endingSignal == SIGSEGV || way.endingSignal == SIGABRT});
     startKeys(run);
     if (way.signal != 0) run.signal(way.signal);
     if (way.keys != nullptr) run.type(way.keys);

@@ -2,7 +2,10 @@
 // tests. It tells the test what happens through descriptor 3, one line per
 // event: "ready", "key <kind> <code>", "shown", "byte <n>", "break", "end".
 // Keys it acts on while waiting: q ends normally, s shows the same screen
-// again, c changes a cell, b sounds the bell, f faults.
+// again, c changes a cell, b sounds the bell, f faults. Other modes: poll
+// (the title screen's loop), stream (redirected input), output (redirected
+// output).
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,9 +42,11 @@ std::string keyText(const Key& key) {
 }
 
 [[noreturn]] void fault() {
-    // Volatile both ways: the compiler can neither see the address nor drop the store.
-    volatile int* volatile nowhere = nullptr;
-    *nowhere = 1;
+    // Volatile both ways: the compiler can neither see the address nor drop
+    // the store. Not null, so that a sanitizer's null check does not end the
+    // run before the fault does.
+    volatile std::uintptr_t address = 16;
+    *reinterpret_cast<volatile int*>(address) = 1;
     std::abort();
 }
 
@@ -62,6 +67,21 @@ int keysUntilQuit(HostPort& host) {
         if (key == characterKey('b')) host.soundBell();
         if (key == characterKey('f')) fault();
         if (key == characterKey('s') || key == characterKey('c') || key == characterKey('b')) report("shown");
+    }
+}
+
+// The title screen's way: draw the same screen again and again, looking
+// for a key between the draws; q ends, any other key is reported.
+int pollUntilQuit(HostPort& host) {
+    const ScreenCells cells = driverScreen();
+    host.showScreen(cells, CursorLook{});
+    report("ready");
+    for (;;) {
+        host.showScreen(cells, CursorLook{});
+        if (!host.keyWaiting(std::chrono::milliseconds(30))) continue;
+        const Key key = host.takeKey();
+        report(keyText(key));
+        if (key == characterKey('q')) return 0;
     }
 }
 
@@ -104,5 +124,6 @@ int main(int argc, char** argv) {
     report(std::string("modes ") + (modes.inputIsConsole ? "1" : "0") + (modes.outputIsConsole ? "1" : "0"));
     if (mode == "stream") return streamUntilEnd(*host);
     if (mode == "output") return outputAfterKey(*host);
+    if (mode == "poll") return pollUntilQuit(*host);
     return keysUntilQuit(*host);
 }
