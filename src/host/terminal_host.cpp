@@ -144,7 +144,6 @@ void TerminalHost::giveBackTerminal() {
 // Acts on what the signal handlers counted: never inside a handler, always
 // in the loop that waits or before a frame.
 void TerminalHost::serviceEvents() {
-    drainWakePipe();
     if (emergency.continues != continuesSeen_) {
         continuesSeen_ = emergency.continues;
         takeTerminalAgain();
@@ -265,6 +264,7 @@ void TerminalHost::pollKeyboard(int timeout) {
     if (keyboard) entries[count++] = {STDIN_FILENO, POLLIN, 0};
     if (emergency.wakeReadFd >= 0) entries[count++] = {emergency.wakeReadFd, POLLIN, 0};
     if (::poll(entries.data(), count, timeout) <= 0) return;  // time up or a signal: the loop looks again
+    if (count > 0 && entries[count - 1].fd == emergency.wakeReadFd && readable(entries[count - 1])) drainWakePipe();
     if (!keyboard || !readable(entries[0])) return;
     if (entries[0].revents & POLLNVAL) endOnHangup();  // the keyboard's descriptor is gone
     std::array<char, 1024> bytes;
@@ -311,7 +311,9 @@ StreamInput TerminalHost::readInputByte() {
         nfds_t count = 0;
         entries[count++] = {STDIN_FILENO, POLLIN, 0};
         if (emergency.wakeReadFd >= 0) entries[count++] = {emergency.wakeReadFd, POLLIN, 0};
-        if (::poll(entries.data(), count, -1) <= 0 || !readable(entries[0])) continue;
+        if (::poll(entries.data(), count, -1) <= 0) continue;
+        if (count > 1 && readable(entries[1])) drainWakePipe();
+        if (!readable(entries[0])) continue;
         const ssize_t got = ::read(STDIN_FILENO, streamIn_.data(), streamIn_.size());
         if (got > 0) {
             streamInAt_ = 0;

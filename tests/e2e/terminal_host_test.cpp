@@ -225,6 +225,7 @@ public:
         return changed;
     }
 
+    void setModes(const termios& modes) { tcsetattr(slave_, TCSANOW, &modes); }
     termios modesNow() const {
         termios now{};
         tcgetattr(slave_, &now);
@@ -281,6 +282,8 @@ void startKeys(DriverRun& run) {
     ASSERT_EQ(run.nextReport(), "ready");
     ASSERT_TRUE(run.pumpUntil([&] { return run.terminal().row(10).find("ROW TEN") != std::string::npos; }));
 }
+
+void giveModesBackLikeAShell(DriverRun& run) { run.setModes(run.modesBefore()); }
 
 bool showsDriverScreen(VirtualTerminal& terminal) {
     return terminal.row(1) == "HOST DRIVER TOP" && terminal.row(10) == std::string(19, ' ') + "ROW TEN" &&
@@ -405,6 +408,24 @@ TEST(TerminalHostDrawing, ResizeRepaintsTheWholeScreenAlsoWithoutAChangeOfSize) 
     EXPECT_TRUE(run.pumpUntil([&] { return showsDriverScreen(run.terminal()); }));
     run.type("q");
     run.waitForChange();
+}
+
+TEST(TerminalHostStop, ContinueAfterAnUncatchableStopTakesTheTerminalAndRepaints) {
+    DriverRun run({});
+    startKeys(run);
+    run.signal(SIGSTOP);
+    const std::optional<int> stopped = run.waitForChange(true);
+    ASSERT_TRUE(stopped && WIFSTOPPED(*stopped));
+    // Meanwhile someone else used the terminal in its cooked modes.
+    giveModesBackLikeAShell(run);
+    run.freshTerminal();
+    run.signal(SIGCONT);
+    EXPECT_TRUE(run.pumpUntil([&] { return showsDriverScreen(run.terminal()); }));
+    EXPECT_EQ(run.modesNow().c_lflag & (ICANON | ECHO | ISIG), 0u);
+    run.type("q");
+    run.nextReport();
+    ASSERT_TRUE(run.waitForChange());
+    EXPECT_TRUE(sameModes(run.modesNow(), run.modesBefore()));
 }
 
 TEST(TerminalHostStop, StopGivesTheTerminalBackAndContinueTakesItAndRepaints) {
