@@ -25,11 +25,14 @@ struct KeyDecoding {
 
 // Decodes the first key in `pending` (non-empty). `sinceFirstByte` is the
 // time since pending[0] arrived; needMoreBytes asks for a call again when
-// more bytes come or the relevant timeout has passed.
+// more bytes come or the relevant timeout has passed. noMatch swallows bytes
+// that make no key (unknown or timed-out sequences, unmappable characters).
 KeyDecoding decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte);
 
-// How long decodeKey may still wait for more of `pending` before it decides
-// on its own (the deadline for needMoreBytes).
+// How long after pending[0] arrived decodeKey may still answer needMoreBytes
+// (the deadline to poll for): loneEscapeTimeout or escapeSequenceTimeout
+// while the first key is unfinished, zero once it is decided or `pending`
+// is empty.
 std::chrono::milliseconds decodeDeadline(std::string_view pending);
 
 }  // namespace veltrane

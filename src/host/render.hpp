@@ -35,6 +35,7 @@ struct TerminalPicture {
     bool shapeKnown = false;
     CursorShape shape = CursorShape::underline;
     bool tooSmallNotice = false;  // the terminal shows the "larger window" notice
+    int rows = 0, columns = 0;    // the terminal size it was drawn for; another size knows nothing
 };
 
 // Bytes that bring the terminal from `shown` to `wanted`; updates `shown`.

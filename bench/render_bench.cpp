@@ -1,0 +1,105 @@
+// What the renderer costs: bytes and time for the first full frame of a
+// title-like screen, for a frame that changes nothing, and for the echo of
+// one typed character at a visible cursor.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <string_view>
+
+#include "host/render.hpp"
+
+namespace veltrane {
+namespace {
+
+void print(ScreenCells& screen, int row, int column, std::string_view text, std::uint8_t attribute) {
+    for (char character : text) screen.at(row, column++) = {static_cast<std::uint8_t>(character), attribute};
+}
+
+ScreenCells titleLikeScreen() {
+    ScreenCells screen;
+    print(screen, 1, 1, std::string(36, ' ') + "VELTRANE", 13);
+    print(screen, 3, 1, std::string(27, ' ') + "Written by A. Programmer", 11);
+    print(screen, 6, 1, std::string(30, ' ') + "Version 1.0, 1990", 10);
+    print(screen, 7, 1, std::string(22, ' ') + "Free to copy and share unchanged", 10);
+    const char* description[] = {
+        "If you've ever found that the resistor value you need is not a",
+        "value you have on hand (or is not a standard value), then this",
+        "program is for you!   You enter the value you need to have and",
+        "a resistor value that you have on hand  (must be  greater than",
+        "the value you need).   This program  will tell you the nearest",
+        "standared 1 percent resistor to place in parallel with the one",
+        "you  have  to  obtain a parallel resistance that is closest to",
+        "the value you need to have.",
+    };
+    for (int line = 0; line < 8; ++line) print(screen, 10 + line, 1, std::string(8, ' ') + description[line], 12);
+    print(screen, 20, 30, "PRESS ANY KEY TO START", 0x8E);
+    return screen;
+}
+
+TerminalTraits traitsWith(bool trueColour) {
+    TerminalTraits traits;
+    traits.trueColour = trueColour;
+    return traits;
+}
+
+void firstFrame(benchmark::State& state) {
+    const TerminalTraits traits = traitsWith(state.range(0) != 0);
+    const ScreenCells screen = titleLikeScreen();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        TerminalPicture shown;
+        const std::string out = renderUpdate(shown, screen, CursorLook{}, traits);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetLabel(traits.trueColour ? "truecolour" : "16 colours");
+}
+BENCHMARK(firstFrame)->Arg(0)->Arg(1);
+
+void unchangedFrame(benchmark::State& state) {
+    const TerminalTraits traits = traitsWith(state.range(0) != 0);
+    const ScreenCells screen = titleLikeScreen();
+    TerminalPicture shown;
+    renderUpdate(shown, screen, CursorLook{}, traits);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string out = renderUpdate(shown, screen, CursorLook{}, traits);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetLabel(traits.trueColour ? "truecolour" : "16 colours");
+}
+BENCHMARK(unchangedFrame)->Arg(0)->Arg(1);
+
+// A line input waiting at column 66 of row 14; each iteration types one
+// character or takes it back again, so every update carries one change.
+void oneCharacterTyped(benchmark::State& state) {
+    const TerminalTraits traits = traitsWith(state.range(0) != 0);
+    ScreenCells before;
+    for (Cell& cell : before.cells) cell = {' ', 10};
+    print(before, 14, 1, "Enter desired PARALLEL resistance IN OHMS (DO NOT USE K or Meg)? ", 10);
+    ScreenCells after = before;
+    after.at(14, 66) = {'4', 10};
+    const CursorLook waiting{true, 14, 66, CursorShape::underline};
+    const CursorLook typed{true, 14, 67, CursorShape::underline};
+    TerminalPicture shown;
+    renderUpdate(shown, before, waiting, traits);
+    std::size_t typedBytes = 0, takenBackBytes = 0;
+    for (auto _ : state) {
+        const std::string forth = renderUpdate(shown, after, typed, traits);
+        const std::string back = renderUpdate(shown, before, waiting, traits);
+        typedBytes = forth.size();
+        takenBackBytes = back.size();
+        benchmark::DoNotOptimize(forth.data());
+        benchmark::DoNotOptimize(back.data());
+    }
+    state.counters["typedBytes"] = static_cast<double>(typedBytes);
+    state.counters["takenBackBytes"] = static_cast<double>(takenBackBytes);
+    state.SetLabel("two updates per iteration");
+}
+BENCHMARK(oneCharacterTyped)->Arg(0)->Arg(1);
+
+}  // namespace
+}  // namespace veltrane

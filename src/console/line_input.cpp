@@ -1,0 +1,215 @@
+#include "console/line_input.hpp"
+
+#include <optional>
+
+#include "console/answer_echo.hpp"
+#include "console/answer_edit.hpp"
+#include "console/answer_split.hpp"
+#include "console/label_line.hpp"
+#include "console/line_input_keys.hpp"
+#include "console/run_failure.hpp"
+#include "console/text_screen.hpp"
+
+namespace veltrane {
+
+namespace {
+
+// The title screen calls pollKey in a loop and draws itself between polls.
+// Letting the host wait up to a second for a key keeps that loop from
+// burning the processor; the redrawn picture does not change meanwhile.
+constexpr std::chrono::milliseconds pollKeyWait{1000};
+constexpr std::chrono::milliseconds noWait{0};
+
+// Characters typed faster than they are echoed go in together, up to this
+// many at a time.
+constexpr std::size_t mostHeldCharacters = 16;
+
+constexpr std::uint8_t streamNothing = 0;
+constexpr std::uint8_t streamLineFeed = 10;
+constexpr std::uint8_t streamIgnored = 253;
+
+bool toScreen(const Console& console) { return console.modes.outputIsConsole; }
+
+// One line input under way.
+struct LineInput {
+    Console& console;
+    AnswerEdit edit;
+    AnswerPlace place;
+    Text held;
+};
+
+// The next key for a line input; nothing at the end of redirected input.
+std::optional<Key> nextLineKey(Console& console) {
+    if (console.modes.inputIsConsole) return console.host.takeKey();
+    for (;;) {
+        const StreamInput input = console.host.readInputByte();
+        switch (input.kind) {
+            case StreamInputKind::endOfInput: return std::nullopt;
+            case StreamInputKind::breakKey: return ctrlBreakKey();
+            case StreamInputKind::byte: break;
+        }
+        // A line ended by 13 and 10 is one answer: the 10 does nothing.
+        if (input.byte == streamNothing || input.byte == streamLineFeed || input.byte == streamIgnored) continue;
+        return characterKey(input.byte);
+    }
+}
+
+// Redirected input never counts as waiting, so each of its bytes goes in
+// on its own and a run is the same however fast the bytes come.
+bool anotherKeyWaiting(Console& console) {
+    return console.modes.inputIsConsole && console.host.keyWaiting(noWait);
+}
+
+// The screen follows the answer: written again where it changed, the
+// cursor back on the cursor index's cell.
+void showEdit(LineInput& input, const Text& before) {
+    if (!toScreen(input.console)) return;
+    echoAnswerChange(input.console, input.place, before, input.edit.answer);
+    moveScreenCursorTo(input.console, input.place, input.edit.answer, input.edit.cursor);
+}
+
+void putGroup(LineInput& input, std::string_view group) {
+    const Text before = input.edit.answer;
+    if (!putCharacters(input.edit, group)) {
+        input.console.host.soundBell();
+        return;
+    }
+    // Redirected output is a transcript: what goes into the answer goes there.
+    if (!toScreen(input.console)) writeText(input.console, group);
+    showEdit(input, before);
+}
+
+void putHeldCharacters(LineInput& input) {
+    if (input.held.empty()) return;
+    putGroup(input, input.held);
+    input.held.clear();
+}
+
+void holdCharacter(LineInput& input, std::uint8_t code) {
+    if (input.held.size() == mostHeldCharacters) putHeldCharacters(input);
+    input.held.push_back(static_cast<char>(code));
+    if (!anotherKeyWaiting(input.console)) putHeldCharacters(input);
+}
+
+// Where "*Break*" and the failure report begin.
+void moveToAnswerEnd(LineInput& input) {
+    if (toScreen(input.console))
+        moveScreenCursorTo(input.console, input.place, input.edit.answer, answerLength(input.edit));
+}
+
+void showWaitingCursor(LineInput& input) {
+    if (toScreen(input.console))
+        input.console.cursor = waitingCursorLook(input.place, input.edit.cursor, input.edit.insertMode);
+    refreshDisplay(input.console);
+}
+
+void actOnKey(LineInput& input, LineAction action) {
+    AnswerEdit& edit = input.edit;
+    const Text before = edit.answer;
+    switch (action) {
+        case LineAction::removeBefore: removeBeforeCursor(edit); break;
+        case LineAction::removeUnder: removeUnderCursor(edit); break;
+        case LineAction::left: moveLeft(edit); break;
+        case LineAction::right:
+            if (edit.cursor < answerLength(edit)) {
+                moveRight(edit);
+                break;
+            }
+            putGroup(input, " ");  // as if the space bar had been pressed
+            return;
+        case LineAction::home: moveHome(edit); break;
+        case LineAction::end: moveEnd(edit); break;
+        case LineAction::wordLeft: moveWordLeft(edit); break;
+        case LineAction::wordRight: moveWordRight(edit); break;
+        case LineAction::removeToEnd: removeToEnd(edit); break;
+        case LineAction::removeAll: removeAll(edit); break;
+        case LineAction::tab: putGroup(input, spacesToNextTabStop(edit)); return;
+        case LineAction::switchMode: edit.insertMode = !edit.insertMode; return;
+        case LineAction::switchLabelLine:
+            input.console.labelLine = !input.console.labelLine;
+            drawLabelLine(input.console);
+            return;
+        case LineAction::bell: input.console.host.soundBell(); return;
+        case LineAction::putCharacter:
+        case LineAction::enter:
+        case LineAction::breakKey:
+        case LineAction::nothing: return;
+    }
+    showEdit(input, before);
+}
+
+// Steps 2 to 4 of a line input: from an empty answer to Enter and its end
+// of line. Gives the answer as typed.
+Text editAnswer(Console& console) {
+    LineInput input{console, {}, answerPlaceAtCursor(console.screen), {}};
+    // A prompt that filled its row leaves the answer to begin on the next.
+    if (toScreen(console)) moveScreenCursorTo(console, input.place, input.edit.answer, 0);
+    for (;;) {
+        // Held characters mean a key is waiting: no wait, no redraw.
+        if (input.held.empty()) showWaitingCursor(input);
+        const std::optional<Key> key = nextLineKey(console);
+        console.cursor.visible = false;
+        if (!key) {
+            moveToAnswerEnd(input);
+            raiseFailure(failure::inputPastEndOfFile);
+        }
+        const LineKeyMeaning meaning = lineKeyMeaning(*key);
+        if (meaning.action == LineAction::putCharacter) {
+            holdCharacter(input, key->code);
+            continue;
+        }
+        putHeldCharacters(input);
+        if (meaning.endsInsertMode) input.edit.insertMode = false;
+        if (meaning.action == LineAction::enter) {
+            endLine(console);  // from where the cursor stands, not from the answer's end
+            return input.edit.answer;
+        }
+        if (meaning.action == LineAction::breakKey) {
+            moveToAnswerEnd(input);
+            console.host.discardWaitingKeys();
+            stopOnBreak();
+        }
+        actOnKey(input, meaning.action);
+    }
+}
+
+Text pollRedirectedInput(Console& console) {
+    for (;;) {
+        const StreamInput input = console.host.readInputByte();
+        if (input.kind == StreamInputKind::endOfInput) endProgram(console);
+        if (input.kind == StreamInputKind::breakKey) continue;
+        if (std::optional<Text> text = polledKeyText(characterKey(input.byte))) return *text;
+    }
+}
+
+}  // namespace
+
+Text pollKey(Console& console) {
+    refreshDisplay(console);
+    if (!console.modes.inputIsConsole) return pollRedirectedInput(console);
+    while (console.host.keyWaiting(pollKeyWait)) {
+        if (std::optional<Text> text = polledKeyText(console.host.takeKey())) return *text;
+    }
+    return {};
+}
+
+Text readLine(Console& console, std::string_view prompt) {
+    for (;;) {
+        writeText(console, prompt);
+        writeText(console, "? ");
+        const Text answer = editAnswer(console);
+        if (std::optional<Text> value = splitAnswer(answer)) return *value;
+        endLine(console);
+        writeText(console, "Redo from start");
+        endLine(console);
+    }
+}
+
+bool textEquals(std::string_view a, std::string_view b) { return a == b; }
+
+void pauseUnlessKey(Console& console, std::chrono::milliseconds longest) {
+    refreshDisplay(console);
+    if (console.modes.inputIsConsole) console.host.keyWaiting(longest);
+}
+
+}  // namespace veltrane

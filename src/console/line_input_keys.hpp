@@ -1,0 +1,43 @@
+#pragma once
+// What each key means to a line input and to the key poll. Pure tables.
+#include <optional>
+
+#include "console/console.hpp"
+#include "console/key.hpp"
+
+namespace veltrane {
+
+enum class LineAction : std::uint8_t {
+    putCharacter,   // the key's code goes into the answer
+    enter,
+    removeBefore,   // Backspace
+    removeUnder,    // Del
+    left,
+    right,
+    home,
+    end,
+    wordLeft,
+    wordRight,
+    removeToEnd,    // Ctrl+End
+    removeAll,      // Esc
+    tab,
+    switchMode,     // Ins
+    switchLabelLine,
+    breakKey,
+    nothing,        // may still end insert mode
+    bell,
+};
+
+struct LineKeyMeaning {
+    LineAction action = LineAction::nothing;
+    bool endsInsertMode = false;
+    friend constexpr bool operator==(const LineKeyMeaning&, const LineKeyMeaning&) = default;
+};
+
+LineKeyMeaning lineKeyMeaning(Key key);
+
+// What the key poll returns for a key: its code, or code 0 and the scan
+// code; nothing for the keys the poll discards.
+std::optional<Text> polledKeyText(Key key);
+
+}  // namespace veltrane

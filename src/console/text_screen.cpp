@@ -1,0 +1,114 @@
+#include "console/text_screen.hpp"
+
+#include <algorithm>
+
+#include "console/label_line.hpp"
+#include "console/run_failure.hpp"
+
+namespace veltrane {
+
+namespace {
+
+constexpr int highestColour = 31;
+constexpr int firstBlinkingColour = 16;
+
+bool toScreen(const Console& console) { return console.modes.outputIsConsole; }
+
+void putCharacter(TextScreen& screen, std::uint8_t character) {
+    screen.cells.at(screen.row, screen.column) = {character, screen.attribute};
+    ++screen.column;
+}
+
+}  // namespace
+
+std::uint8_t attributeOfColour(int colour) {
+    if (colour < firstBlinkingColour) return static_cast<std::uint8_t>(colour);
+    return static_cast<std::uint8_t>(blinkBit | (colour - firstBlinkingColour));
+}
+
+void clearScreen(Console& console) {
+    TextScreen& screen = console.screen;
+    screen.cells.cells.fill(Cell{' ', screen.attribute});
+    screen.row = 1;
+    screen.column = 1;
+    if (console.labelLine) drawLabelLine(console);
+}
+
+void setColour(Console& console, int colour, std::source_location where) {
+    if (colour < 0 || colour > highestColour) raiseFailure(failure::illegalFunctionCall, where);
+    console.screen.colour = colour;
+    console.screen.attribute = attributeOfColour(colour);
+}
+
+void positionCursor(Console& console, int row, int column, std::source_location where) {
+    if (row < 1 || row > screenRows || column < 1 || column > screenColumns)
+        raiseFailure(failure::illegalFunctionCall, where);
+    console.screen.row = row;
+    console.screen.column = column;
+}
+
+void printText(Console& console, std::string_view text, bool endsLine) {
+    // The stream has no line of its own to fill, so its column can pass 81;
+    // an empty item still fits there.
+    const int column = toScreen(console) ? console.screen.column : console.screen.streamColumn;
+    const int length = static_cast<int>(text.size());
+    if (length > 0 && length > fullLineColumn - column && column != 1) endLine(console);
+    writeText(console, text);
+    if (endsLine) endLine(console);
+}
+
+void endLine(Console& console) {
+    if (!toScreen(console)) {
+        console.host.writeOutput("\r\n");
+        console.screen.streamColumn = 1;
+        return;
+    }
+    TextScreen& screen = console.screen;
+    screen.column = 1;
+    if (screen.row >= windowBottomRow) {
+        scrollWindow(screen);
+        screen.row = windowBottomRow;
+    } else {
+        ++screen.row;
+    }
+}
+
+void writeText(Console& console, std::string_view text) {
+    if (text.empty()) return;
+    if (!toScreen(console)) {
+        // A transcript, not a picture: long lines stay whole.
+        console.host.writeOutput(text);
+        console.screen.streamColumn += static_cast<int>(text.size());
+        return;
+    }
+    for (const char character : text) {
+        if (console.screen.column == fullLineColumn) endLine(console);
+        putCharacter(console.screen, static_cast<std::uint8_t>(character));
+    }
+}
+
+void endProgram(Console& console) {
+    refreshDisplay(console);
+    throw ProgramEnd{};
+}
+
+void scrollWindow(TextScreen& screen) {
+    auto& cells = screen.cells.cells;
+    const auto rowStart = [&](int row) { return cells.begin() + (row - 1) * screenColumns; };
+    std::copy(rowStart(2), rowStart(windowBottomRow + 1), rowStart(1));
+    std::fill(rowStart(windowBottomRow), rowStart(windowBottomRow + 1), Cell{' ', screen.attribute});
+}
+
+void refreshDisplay(Console& console) {
+    if (!toScreen(console)) return;
+    CursorLook look = console.cursor;
+    if (!look.visible) {
+        // A hidden cursor still tells the host where output stands, so the
+        // terminal's own cursor can be left there at the end of the run.
+        look.row = console.screen.row;
+        look.column = std::min(console.screen.column, screenColumns);
+    }
+    console.host.showScreen(console.screen.cells, look);
+}
+
+}  // namespace veltrane

@@ -1,0 +1,345 @@
+// Screen model to terminal bytes. The picture the terminal is known to show
+// is compared cell by cell with the wanted one, and only what differs is
+// sent, with the shortest cursor moves and colour deltas, in one string.
+//
+// Every sequence this renderer emits (ESC = 0x1B, CSI = ESC [):
+//   CSI Ps;...;Ps m         SGR, with these parameters only:
+//                             0                     reset: alone at start, finish, before the notice
+//                                                   and a clear; first when the colour state is unknown
+//                             5 / 25                blink on / off
+//                             30-37, 90-97          foreground, 16 colours
+//                             38;2;r;g;b            foreground, truecolour
+//                             40 / 48;2;0;0;0       black background (16 colours / truecolour)
+//   CSI H, CSI r H, CSI r;c H   cursor position (CUP)
+//   CSI A, CSI n A          cursor up (CUU)
+//   CSI B, CSI n B          cursor down (CUD)
+//   CSI C, CSI n C          cursor forward (CUF)
+//   CSI D, CSI n D          cursor back (CUB)
+//   CR                      to column 1, also out of the pending-wrap state
+//   LF                      one row down, only in column 1 (so an ONLCR left on changes nothing)
+//   BS                      one column back, never from the pending-wrap state
+//   CSI 2 J                 erase the screen: start, the notice, a repaint on a terminal
+//                           larger than the grid (never the scrollback)
+//   CSI ? 25 l / CSI ? 25 h hide / show the cursor
+//   CSI 4 SP q, CSI 2 SP q, CSI 0 SP q   steady underline, steady block, default shape (DECSCUSR)
+//   CSI ? 2 c, CSI ? 4 c, CSI ? 0 c      underline, lower half, default shape (Linux console)
+//   text                    one single-width UTF-8 code point or one printable ASCII byte per
+//                           cell; the notice is printable ASCII
+// Never: the alternate screen, scrolling regions, erase in line, insert or delete,
+// mode sets, queries, or a write past the terminal's last column.
+#include "host/render.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "host/glyphs.hpp"
+
+namespace veltrane {
+namespace {
+
+// Row 25 may go undrawn on a 24-row terminal; anything smaller gets the notice.
+constexpr int minimumRows = windowBottomRow;
+constexpr int minimumColumns = screenColumns;
+constexpr std::string_view tooSmallText = "VELTRANE needs a window of at least 80x24";
+
+struct Rgb {
+    int red, green, blue;
+};
+constexpr std::array<Rgb, 16> pcPalette{{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+// The PC counts blue as colour 1 and red as 4; ANSI the other way round.
+constexpr std::array<int, 8> ansiOfPcColour{0, 4, 2, 6, 1, 5, 3, 7};
+
+// What a cell's attribute looks like here: the background is always black.
+constexpr std::uint8_t visibleAttribute(std::uint8_t attribute) { return attribute & (blinkBit | 0x0F); }
+
+// The terminal's colour state as far as it is known.
+enum class PenState : std::uint8_t { unknown, reset, set };
+struct Pen {
+    PenState state = PenState::unknown;
+    std::uint8_t attribute = 0;  // with state set, a visible attribute
+};
+
+static_assert(sizeof(Cell) == 2, "a row of cells is compared as bytes");
+
+// Where the terminal's cursor stands; 0 is unknown. A known row with column 0
+// is also the pending-wrap state after a write into the last column.
+struct Place {
+    int row = 0;
+    int column = 0;
+};
+
+// One update being built.
+struct Drawing {
+    std::string bytes;
+    Place place;
+    Pen pen;
+    const TerminalTraits& traits;
+};
+
+void appendNumber(std::string& out, int value) {
+    std::array<char, 12> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    out.append(digits.data(), end);
+}
+
+// CSI n final, with n left out when it is 1.
+std::string csiCount(int count, char final) {
+    std::string out = "\x1b[";
+    if (count != 1) appendNumber(out, count);
+    out += final;
+    return out;
+}
+
+void appendForeground(std::string& out, int colour, const TerminalTraits& traits) {
+    if (traits.trueColour) {
+        const Rgb& rgb = pcPalette[colour];
+        out += "38;2;";
+        appendNumber(out, rgb.red);
+        out += ';';
+        appendNumber(out, rgb.green);
+        out += ';';
+        appendNumber(out, rgb.blue);
+    } else {
+        appendNumber(out, (colour < 8 ? 30 : 90) + ansiOfPcColour[colour & 7]);
+    }
+}
+
+void appendPen(std::string& out, Pen& pen, std::uint8_t attribute, const TerminalTraits& traits) {
+    if (pen.state == PenState::set && pen.attribute == attribute) return;
+    out += "\x1b[";
+    if (pen.state == PenState::set) {
+        const bool blinkChanges = blinks(pen.attribute) != blinks(attribute);
+        if (blinkChanges) out += blinks(attribute) ? "5" : "25";
+        if (foregroundOf(pen.attribute) != foregroundOf(attribute)) {
+            if (blinkChanges) out += ';';
+            appendForeground(out, foregroundOf(attribute), traits);
+        }
+    } else {
+        // Whatever else the terminal had on (bold, reverse) goes with the 0.
+        if (pen.state == PenState::unknown) out += "0;";
+        if (blinks(attribute)) out += "5;";
+        appendForeground(out, foregroundOf(attribute), traits);
+        out += traits.trueColour ? ";48;2;0;0;0" : ";40";
+    }
+    out += 'm';
+    pen = {PenState::set, attribute};
+}
+
+std::string_view glyphOf(std::uint8_t code, const TerminalTraits& traits) {
+    static const std::array<char, 256> asciiGlyphs = [] {
+        std::array<char, 256> table{};
+        for (std::size_t code = 0; code < table.size(); ++code) table[code] = glyphAscii(static_cast<std::uint8_t>(code));
+        return table;
+    }();
+    if (traits.utf8) return glyphUtf8(code);
+    return {&asciiGlyphs[code], 1};
+}
+
+bool looksSame(const Cell& shown, const Cell& wanted, const TerminalTraits& traits) {
+    if (visibleAttribute(shown.attribute) != visibleAttribute(wanted.attribute)) return false;
+    return shown.character == wanted.character || glyphOf(shown.character, traits) == glyphOf(wanted.character, traits);
+}
+
+std::string positionSequence(int row, int column) {
+    std::string out = "\x1b[";
+    if (row != 1 || column != 1) appendNumber(out, row);
+    if (column != 1) {
+        out += ';';
+        appendNumber(out, column);
+    }
+    out += 'H';
+    return out;
+}
+
+std::string horizontalMove(int from, int to) {
+    if (to > from) return csiCount(to - from, 'C');
+    if (to == from) return {};
+    std::string back = csiCount(from - to, 'D');
+    if (static_cast<std::size_t>(from - to) < back.size()) return std::string(static_cast<std::size_t>(from - to), '\b');
+    return back;
+}
+
+// `atColumnOne`: line feeds may go down, as they cannot move the column.
+std::string verticalMove(int from, int to, bool atColumnOne) {
+    if (to < from) return csiCount(from - to, 'A');
+    if (to == from) return {};
+    std::string down = csiCount(to - from, 'B');
+    if (atColumnOne && static_cast<std::size_t>(to - from) <= down.size())
+        return std::string(static_cast<std::size_t>(to - from), '\n');
+    return down;
+}
+
+// The fewest bytes that bring the cursor from `from` to (row, column).
+std::string cursorMove(Place from, int row, int column) {
+    if (from.row == row && from.column == column) return {};
+    std::string best = positionSequence(row, column);
+    auto consider = [&best](std::string candidate) {
+        if (candidate.size() < best.size()) best = std::move(candidate);
+    };
+    if (from.row != 0) {
+        // A carriage return also ends the pending-wrap state, where relative
+        // moves are not to be trusted.
+        consider("\r" + verticalMove(from.row, row, true) + horizontalMove(1, column));
+        if (from.column != 0)
+            consider(verticalMove(from.row, row, from.column == 1) + horizontalMove(from.column, column));
+    }
+    return best;
+}
+
+void paintCell(Drawing& drawing, int row, int column, const Cell& cell) {
+    appendPen(drawing.bytes, drawing.pen, visibleAttribute(cell.attribute), drawing.traits);
+    drawing.bytes += glyphOf(cell.character, drawing.traits);
+    // After the last column the terminal waits to wrap: the next write must position.
+    drawing.place = {row, column == drawing.traits.columns ? 0 : column + 1};
+}
+
+// Paints the changed cell (row, column), reaching it either by a cursor move
+// or by writing the unchanged cells before it again, whichever is shorter.
+void paintChangedCell(Drawing& drawing, int row, int column, const ScreenCells& wanted) {
+    const Cell& cell = wanted.at(row, column);
+    if (drawing.place.row == row && drawing.place.column == column) {
+        paintCell(drawing, row, column, cell);
+        return;
+    }
+    Drawing moved{cursorMove(drawing.place, row, column), {row, column}, drawing.pen, drawing.traits};
+    paintCell(moved, row, column, cell);
+    Drawing* best = &moved;
+    Drawing rewritten{{}, drawing.place, drawing.pen, drawing.traits};
+    if (drawing.place.row == row && drawing.place.column != 0 && drawing.place.column < column) {
+        for (int gap = drawing.place.column; gap < column && rewritten.bytes.size() < moved.bytes.size(); ++gap)
+            paintCell(rewritten, row, gap, wanted.at(row, gap));
+        if (rewritten.place.column == column) {
+            paintCell(rewritten, row, column, cell);
+            if (rewritten.bytes.size() < moved.bytes.size()) best = &rewritten;
+        }
+    }
+    drawing.bytes += best->bytes;
+    drawing.place = best->place;
+    drawing.pen = best->pen;
+}
+
+std::string_view cursorShapeSequence(CursorShape shape, CursorShapeControl control) {
+    const bool underline = shape == CursorShape::underline;
+    switch (control) {
+        case CursorShapeControl::decscusr: return underline ? "\x1b[4 q" : "\x1b[2 q";
+        case CursorShapeControl::linux: return underline ? "\x1b[?2c" : "\x1b[?4c";
+        case CursorShapeControl::none: break;
+    }
+    return {};
+}
+
+std::string_view defaultCursorShapeSequence(CursorShapeControl control) {
+    switch (control) {
+        case CursorShapeControl::decscusr: return "\x1b[0 q";
+        case CursorShapeControl::linux: return "\x1b[?0c";
+        case CursorShapeControl::none: break;
+    }
+    return {};
+}
+
+bool tooSmall(const TerminalTraits& traits) { return traits.rows < minimumRows || traits.columns < minimumColumns; }
+
+std::string showTooSmallNotice(TerminalPicture& shown, const TerminalTraits& traits) {
+    if (shown.tooSmallNotice) return {};
+    std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    if (traits.rows >= 1 && traits.columns >= 1)
+        out += tooSmallText.substr(0, std::min(tooSmallText.size(), static_cast<std::size_t>(traits.columns)));
+    shown = TerminalPicture{};
+    shown.rows = traits.rows;
+    shown.columns = traits.columns;
+    shown.tooSmallNotice = true;
+    shown.cursorVisibleKnown = true;
+    shown.cursorVisible = false;
+    return out;
+}
+
+}  // namespace
+
+std::string renderUpdate(TerminalPicture& shown, const ScreenCells& wanted, const CursorLook& cursor,
+                         const TerminalTraits& traits) {
+    if (shown.rows != traits.rows || shown.columns != traits.columns) {
+        shown = TerminalPicture{};
+        shown.rows = traits.rows;
+        shown.columns = traits.columns;
+    }
+    if (tooSmall(traits)) return showTooSmallNotice(shown, traits);
+
+    Drawing drawing{{}, {shown.cursorRow, shown.cursorColumn}, {}, traits};
+    if (shown.attributeKnown) drawing.pen = {PenState::set, visibleAttribute(shown.attribute)};
+    const bool repaint = !shown.known;
+    if (repaint) drawing.bytes.reserve(4096);
+    // Only a terminal larger than the grid can hold old text that the grid
+    // does not cover.
+    if (repaint && (traits.rows > screenRows || traits.columns > screenColumns)) {
+        drawing.bytes += "\x1b[0m\x1b[2J";
+        drawing.pen = {PenState::reset, 0};
+    }
+
+    const int drawnRows = std::min(screenRows, traits.rows);
+    const int cursorRow = std::clamp(cursor.row, 1, screenRows);
+    const int cursorColumn = std::clamp(cursor.column, 1, screenColumns);
+    // A cursor on an undrawn row 25 cannot be shown where it is.
+    const bool cursorShows = cursor.visible && cursorRow <= drawnRows;
+    if (!cursorShows && (!shown.cursorVisibleKnown || shown.cursorVisible)) drawing.bytes += "\x1b[?25l";
+
+    for (int row = 1; row <= drawnRows; ++row) {
+        const Cell* shownRow = &shown.cells.at(row, 1);
+        // Cells are two plain bytes: an unchanged row is one compare.
+        if (!repaint && std::memcmp(shownRow, &wanted.at(row, 1), sizeof(Cell) * screenColumns) == 0) continue;
+        for (int column = 1; column <= screenColumns; ++column)
+            if (repaint || !looksSame(shown.cells.at(row, column), wanted.at(row, column), traits))
+                paintChangedCell(drawing, row, column, wanted);
+    }
+
+    if (cursorShows) {
+        drawing.bytes += cursorMove(drawing.place, cursorRow, cursorColumn);
+        drawing.place = {cursorRow, cursorColumn};
+        if (traits.cursorShapes != CursorShapeControl::none && (!shown.shapeKnown || shown.shape != cursor.shape)) {
+            drawing.bytes += cursorShapeSequence(cursor.shape, traits.cursorShapes);
+            shown.shapeKnown = true;
+            shown.shape = cursor.shape;
+        }
+        if (!shown.cursorVisibleKnown || !shown.cursorVisible) drawing.bytes += "\x1b[?25h";
+    }
+
+    shown.known = true;
+    shown.cells = wanted;
+    shown.cursorRow = drawing.place.row;
+    shown.cursorColumn = drawing.place.column;
+    shown.attributeKnown = drawing.pen.state == PenState::set;
+    shown.attribute = drawing.pen.attribute;
+    shown.cursorVisibleKnown = true;
+    shown.cursorVisible = cursorShows;
+    shown.tooSmallNotice = false;
+    return std::move(drawing.bytes);
+}
+
+std::string renderStart(const TerminalTraits&) { return "\x1b[0m\x1b[H\x1b[2J\x1b[?25l"; }
+
+std::string renderFinish(const TerminalPicture& shown, const CursorLook& cursor, const TerminalTraits& traits) {
+    std::string out;
+    const bool sameSize = shown.rows == traits.rows && shown.columns == traits.columns;
+    const Place from = sameSize ? Place{shown.cursorRow, shown.cursorColumn} : Place{};
+    if (sameSize && shown.tooSmallNotice) {
+        // Below the notice, so that the shell's prompt does not cover it.
+        if (traits.rows >= 1) out += cursorMove(from, std::min(2, traits.rows), 1);
+    } else if (traits.rows >= 1 && traits.columns >= 1) {
+        const int row = std::clamp(cursor.row, 1, std::min(screenRows, traits.rows));
+        const int column = std::clamp(cursor.column, 1, std::min(screenColumns, traits.columns));
+        out += cursorMove(from, row, column);
+    }
+    out += "\x1b[0m";
+    out += defaultCursorShapeSequence(traits.cursorShapes);
+    out += "\x1b[?25h";
+    return out;
+}
+
+}  // namespace veltrane
