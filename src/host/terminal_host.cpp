@@ -78,13 +78,14 @@ private:
     ScreenCells lastCells_;
     CursorLook lastCursor_;
     bool anythingShown_ = false;
-    bool needStart_ = true;      // the next frame begins by taking the whole terminal
+    bool needStart_ = true;      // the first frame begins by taking the whole terminal
     bool repaintDue_ = false;
     bool givenBack_ = false;     // continued in the background: the terminal is not ours
     // Keyboard.
     KeyAssembly keys_;
     // Events already acted on, against the handlers' counters.
     std::sig_atomic_t interruptsSeen_ = 0;
+    std::sig_atomic_t interruptsEchoed_ = 0;
     std::sig_atomic_t resizesSeen_ = 0;
     std::sig_atomic_t continuesSeen_ = 0;
     // Redirected standard input.
@@ -105,6 +106,7 @@ TerminalHost::TerminalHost(HostModes modes) : modes_(modes) {
         emergency.drawingFd = STDOUT_FILENO;
     }
     interruptsSeen_ = emergency.interrupts;
+    interruptsEchoed_ = emergency.interrupts;
     resizesSeen_ = emergency.resizes;
     continuesSeen_ = emergency.continues;
     // Handlers first, so that no way out finds the modes changed and unknown.
@@ -158,6 +160,11 @@ void TerminalHost::serviceEvents() {
             ++interruptsSeen_;
             keys_.typeAhead.push_back(ctrlBreakKey());
         }
+    } else if (emergency.interrupts != interruptsEchoed_) {
+        // The terminal, in its own modes, may have echoed "^C" over the
+        // picture; readInputByte takes the interrupt itself.
+        interruptsEchoed_ = emergency.interrupts;
+        requestRepaint();
     }
     if (repaintDue_) bringUpToDate();
 }
@@ -187,8 +194,9 @@ void TerminalHost::requestRepaint() {
     const TerminalSize size = terminalSizeOf(STDOUT_FILENO);
     traits_.rows = size.rows;
     traits_.columns = size.columns;
+    // A picture that knows nothing: the renderer repaints every cell, and
+    // clears first where the terminal is larger than the grid.
     picture_ = TerminalPicture{};
-    needStart_ = true;
     repaintDue_ = true;
 }
 

@@ -509,10 +509,16 @@ TEST(TerminalHostStreams, RedirectedInputGivesBytesBreakAndEndAndLeavesTheModesA
     run.feedInput("a\r");
     EXPECT_EQ(run.nextReport(), "byte 97");
     EXPECT_EQ(run.nextReport(), "byte 13");
-    // The interrupt comes while the driver is blocked reading.
+    // Interrupts while the driver is blocked reading: one from outside, one
+    // from Ctrl+C on the terminal, which keeps its own modes and echoes "^C".
     run.pumpFor(50ms);
     run.signal(SIGINT);
     EXPECT_EQ(run.nextReport(), "break");
+    run.type("\x03");
+    EXPECT_EQ(run.nextReport(), "break");
+    run.pumpFor(100ms);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(run.terminal().row(row).find("^C"), std::string::npos) << row;
+    EXPECT_TRUE(showsDriverScreen(run.terminal()));
     EXPECT_TRUE(sameModes(run.modesNow(), run.modesBefore()));
     run.feedInput("z");
     run.closeInput();
