@@ -1,0 +1,74 @@
+#pragma once
+// The process-wide record that signal handlers may reach, and the
+// async-signal-safe ways out that use it. Everything here is fixed-size and
+// constant-initialised: a handler never allocates, locks or reads a half
+// written value. The host fills it between signals; handlers only read the
+// published parts and clear the "taken" flags.
+#include <csignal>
+#include <cstddef>
+#include <string_view>
+
+#include <termios.h>
+
+namespace veltrane {
+
+constexpr std::size_t restoreBytesCapacity = 512;
+constexpr std::size_t streamBufferCapacity = 4096;
+
+struct EmergencyState {
+    // The terminal: which descriptors are ours to give back, and how.
+    int modesFd = -1;                          // terminal whose modes we change
+    int drawingFd = -1;                        // terminal we draw on
+    termios savedModes{};
+    volatile std::sig_atomic_t modesTaken = 0;  // modesFd is in raw mode
+    volatile std::sig_atomic_t drawingTaken = 0;  // the terminal shows our picture
+    volatile std::sig_atomic_t frameInFlight = 0; // a frame write may be cut mid-sequence
+
+    // Bytes that give the drawing back (colours, cursor). Two slots: the host
+    // fills the one not published, then publishes it with one store.
+    char restoreBytes[2][restoreBytesCapacity]{};
+    volatile std::sig_atomic_t restoreLength[2]{};
+    volatile std::sig_atomic_t restoreSlot = 0;
+
+    // Redirected standard output not yet written: bytes [flushed, length).
+    char streamBuffer[streamBufferCapacity]{};
+    volatile std::sig_atomic_t streamLength = 0;
+    volatile std::sig_atomic_t streamFlushed = 0;
+    volatile std::sig_atomic_t streamFlushInFlight = 0;
+
+    // The self-pipe and the events the wait loop has not yet seen. The
+    // counters only ever grow in handlers; the host keeps its own tally.
+    int wakeReadFd = -1;
+    int wakeWriteFd = -1;
+    volatile std::sig_atomic_t interrupts = 0;
+    volatile std::sig_atomic_t resizes = 0;
+    volatile std::sig_atomic_t continues = 0;
+};
+
+extern constinit EmergencyState emergency;
+
+// Normal context: make `bytes` what a signal path writes to give the drawing
+// back (longer texts are cut, which only loses the cursor placement).
+void publishRestoreBytes(std::string_view bytes);
+
+// Async-signal-safe from here on.
+
+// Writes all of `bytes`, resuming after short writes and EINTR; gives up on
+// any other error (there is nothing a dying process can do about it).
+void writeAllNow(int fd, const char* bytes, std::size_t length);
+// Wakes the wait loop.
+void wakeHost();
+// True when this process group may touch terminal `fd` without SIGTTOU (also
+// when `fd` is not our controlling terminal, where no job control applies).
+bool ownsTerminal(int fd);
+// The published restore bytes, then the saved modes; clears the taken flags.
+void emergencyGiveBack();
+// Writes what redirected output is still buffered, unless a flush was cut.
+void emergencyFlushStream();
+
+// Ends the process by `signal` with its default action, whatever its
+// disposition was (an ignored SIGHUP must not leave a hung-up process
+// reading forever).
+[[noreturn]] void endBySignal(int signal);
+
+}  // namespace veltrane

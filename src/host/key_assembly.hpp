@@ -1,0 +1,37 @@
+#pragma once
+// Terminal bytes gathered into decoded keys: the bytes not yet decoded with
+// the time each arrived, and the type-ahead of keys in the order typed.
+// Pure: the caller passes the clock's reading in.
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/key.hpp"
+
+namespace veltrane {
+
+using HostClock = std::chrono::steady_clock;
+
+struct KeyAssembly {
+    std::string pending;                        // bytes not yet decoded
+    std::deque<HostClock::time_point> arrivals;  // when each pending byte came
+    std::deque<Key> typeAhead;                  // decoded keys, oldest first
+};
+
+// Bytes read from the terminal at `now`.
+void addBytes(KeyAssembly& assembly, std::string_view bytes, HostClock::time_point now);
+
+// Decodes every key the pending bytes make at `now`, into the type-ahead.
+void decodePending(KeyAssembly& assembly, HostClock::time_point now);
+
+// When to look at the pending bytes again if nothing more comes: the
+// decoder's deadline, then (for a decoder that wants a moment past it) a
+// little later, then when they are given up; none when nothing is pending.
+std::optional<HostClock::time_point> nextDecodeTime(const KeyAssembly& assembly, HostClock::time_point now);
+
+// Drops decoded keys and pending bytes.
+void discardKeys(KeyAssembly& assembly);
+
+}  // namespace veltrane

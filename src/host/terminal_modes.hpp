@@ -1,0 +1,20 @@
+#pragma once
+// The terminal's modes: the raw mode the keyboard needs, and the saved modes
+// given back on every way out.
+#include <optional>
+
+#include <termios.h>
+
+namespace veltrane {
+
+// The raw modes derived from the modes found at start.
+termios rawModesFrom(const termios& saved);
+
+// The modes of `fd`, when it is a terminal.
+std::optional<termios> readModes(int fd);
+
+// Sets the modes, after what has been written is sent (retried when a
+// signal interrupts). False when the terminal refused them.
+bool applyModes(int fd, const termios& modes);
+
+}  // namespace veltrane

@@ -1,0 +1,72 @@
+#include "host/terminal_traits.hpp"
+
+#include <cstdlib>
+#include <strings.h>
+#include <string_view>
+
+#include <sys/ioctl.h>
+
+namespace veltrane {
+namespace {
+
+bool contains(const char* text, const char* part) { return text != nullptr && std::string_view(text).find(part) != std::string_view::npos; }
+
+bool containsIgnoringCase(std::string_view text, std::string_view part) {
+    for (std::size_t at = 0; at + part.size() <= text.size(); ++at) {
+        if (::strncasecmp(text.data() + at, part.data(), part.size()) == 0) return true;
+    }
+    return false;
+}
+
+bool nonEmpty(const char* text) { return text != nullptr && *text != '\0'; }
+
+// The locale that decides the character set, as the C library picks it.
+const char* characterLocale(const TraitSources& sources) {
+    if (nonEmpty(sources.lcAll)) return sources.lcAll;
+    if (nonEmpty(sources.lcCtype)) return sources.lcCtype;
+    if (nonEmpty(sources.lang)) return sources.lang;
+    return nullptr;
+}
+
+bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+CursorShapeControl cursorShapesOf(const char* term) {
+    if (term == nullptr) return CursorShapeControl::none;
+    const std::string_view name(term);
+    if (name == "linux" || startsWith(name, "linux-")) return CursorShapeControl::linux;
+    // Families known to take DECSCUSR; their TERM names come with suffixes
+    // (xterm-256color, tmux-256color, alacritty-direct, foot-extra).
+    for (std::string_view family : {"xterm", "screen", "tmux", "rxvt", "vte", "alacritty", "kitty", "foot"}) {
+        if (startsWith(name, family)) return CursorShapeControl::decscusr;
+    }
+    // Elsewhere an unknown DECSCUSR shows as a stray "q": send no shapes.
+    return CursorShapeControl::none;
+}
+
+}  // namespace
+
+TerminalTraits traitsFrom(const TraitSources& sources) {
+    TerminalTraits traits;
+    traits.trueColour = contains(sources.colorTerm, "truecolor") || contains(sources.colorTerm, "24bit");
+    const char* locale = characterLocale(sources);
+    traits.utf8 = locale != nullptr && (containsIgnoringCase(locale, "UTF-8") || containsIgnoringCase(locale, "UTF8"));
+    traits.cursorShapes = cursorShapesOf(sources.term);
+    return traits;
+}
+
+TerminalSize terminalSizeOf(int fd) {
+    winsize size{};
+    if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
+    return {size.ws_row, size.ws_col};
+}
+
+TerminalTraits traitsOfTerminal(int fd) {
+    TerminalTraits traits = traitsFrom({std::getenv("COLORTERM"), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                        std::getenv("LANG"), std::getenv("TERM")});
+    const TerminalSize size = terminalSizeOf(fd);
+    traits.rows = size.rows;
+    traits.columns = size.columns;
+    return traits;
+}
+
+}  // namespace veltrane
