@@ -1,0 +1,64 @@
+// Leaving through the closing screen: what stays on the terminal and what
+// the terminal is given back.
+#include <gtest/gtest.h>
+
+#include "e2e_steps.hpp"
+
+namespace veltrane::e2e {
+namespace {
+
+struct ExitCase {
+    const char* name;
+    std::vector<const char*> answers;  // each ended by Enter
+};
+
+class ExitAnswer : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitAnswer, ShowsTheClosingScreenAndGivesTheTerminalBack) {
+    PtySession session;
+    ASSERT_TRUE(reachFirstPrompt(session));
+    for (const char* answer : GetParam().answers) session.send(std::string(answer) + keys::enter);
+    const auto info = session.waitForExit(patience);
+    EXPECT_TRUE(exitedWithStatus(info, 0));
+    EXPECT_TRUE(screenShows(session, closingScreen(), ColourMode{true}));
+    EXPECT_TRUE(cursorAt(session, 18, 1)) << "the cursor is not where the output ended";
+    EXPECT_TRUE(session.cursorVisible()) << "the cursor is left hidden";
+    EXPECT_EQ(session.cursorShape(), session.initialCursorShape()) << "the cursor shape is not given back";
+    EXPECT_FALSE(session.altScreenUsed()) << "the alternate screen was used";
+    EXPECT_TRUE(modesRestored(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ExitAnswer,
+    ::testing::Values(ExitCase{"capitalXAtTheFirstPrompt", {"X"}}, ExitCase{"smallXAtTheSecondPrompt", {"1000", "x"}},
+                      ExitCase{"xBetweenSpaces", {"  x  "}}, ExitCase{"quotedX", {"\"X\""}},
+                      ExitCase{"enterAloneAtTheAgainPrompt", {"1000", "1500", ""}},
+                      ExitCase{"otherAnswerAtTheAgainPrompt", {"1000", "1500", "an"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClosingScreen, UsesTheSixteenAnsiColoursWithoutTrueColour) {
+    SessionOptions options;
+    options.environment.trueColour = false;
+    PtySession session(options);
+    ASSERT_TRUE(reachFirstPrompt(session));
+    session.send("X\r");
+    EXPECT_TRUE(exitedWithStatus(session.waitForExit(patience), 0));
+    EXPECT_TRUE(screenShows(session, closingScreen(), ColourMode{false}));
+}
+
+TEST(ClosingScreen, AnswersThatOnlyContainXAreNotExits) {
+    PtySession session;
+    ASSERT_TRUE(reachFirstPrompt(session));
+    session.send("XX\r");
+    EXPECT_TRUE(promptWaits(session, 16, knownPrompt));
+    session.send("Exit\r");
+    // Neither is a number: the entry screen comes back, cleared.
+    EXPECT_TRUE(session.waitUntil(
+        [&] { return session.rowText(16) == std::string(80, ' ') && session.cursorRow() == 14; }, patience))
+        << session.screenText();
+    EXPECT_TRUE(promptWaits(session, 14, desiredPrompt));
+    EXPECT_TRUE(session.running());
+}
+
+}  // namespace
+}  // namespace veltrane::e2e

@@ -1,0 +1,67 @@
+#pragma once
+// Steps that many end-to-end tests share: getting the program to a screen,
+// answering, leaving, and checking what the terminal was left with.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expected_screens.hpp"
+#include "pty_session.hpp"
+
+namespace veltrane::e2e {
+
+// Long enough for a slow, sanitised build; a passing step returns at once.
+constexpr milliseconds patience{4000};
+
+// Key bytes as xterm sends them.
+namespace keys {
+constexpr const char* enter = "\r";
+constexpr const char* left = "\x1b[D";
+constexpr const char* right = "\x1b[C";
+constexpr const char* home = "\x1b[H";
+constexpr const char* homeTilde = "\x1b[1~";
+constexpr const char* end = "\x1b[F";
+constexpr const char* endTilde = "\x1b[4~";
+constexpr const char* insert = "\x1b[2~";
+constexpr const char* del = "\x1b[3~";
+constexpr const char* backspace = "\x7f";
+constexpr const char* ctrlLeft = "\x1b[1;5D";
+constexpr const char* ctrlRight = "\x1b[1;5C";
+constexpr const char* escape = "\x1b";
+constexpr const char* f1 = "\x1bOP";
+constexpr const char* ctrlC = "\x03";
+}  // namespace keys
+
+// The row from `column` to its end, blanks as spaces.
+std::string rowFrom(const PtySession& session, int row, int column);
+
+::testing::AssertionResult reachTitle(PtySession& session);
+// Title, one key, and the first prompt waiting at row 14, column 66.
+::testing::AssertionResult reachFirstPrompt(PtySession& session);
+// A prompt on `row` from column 1 with the cursor waiting after it.
+::testing::AssertionResult promptWaits(PtySession& session, int row, std::string_view prompt);
+// Both answers typed, each ended by Enter, waiting for the again-prompt.
+::testing::AssertionResult reachAgainPrompt(PtySession& session, std::string_view desired, std::string_view known);
+
+::testing::AssertionResult cursorAt(const PtySession& session, int row, int column);
+::testing::AssertionResult cursorShown(const PtySession& session, int shape);
+::testing::AssertionResult modesRestored(const PtySession& session);
+::testing::AssertionResult exitedWithStatus(const std::optional<ExitInfo>& info, int status);
+
+// Presses a key now and then (a pause may swallow the first ones) until
+// the program ends.
+std::optional<ExitInfo> pressKeysUntilExit(PtySession& session, milliseconds timeout = patience);
+
+// The report row "<message> in module VELTRANE at address hhhh:hhhh".
+::testing::AssertionResult isFailureReportLine(const std::string& rowText, std::string_view message);
+
+// Byte-exact comparison; "hhhh:hhhh" in `expected` stands for any code
+// location of that form. Passes when any of the variants matches.
+::testing::AssertionResult bytesMatch(const std::string& actual, const std::vector<std::string>& variants);
+
+// Both accepted centrings of the title screen's odd-length lines.
+constexpr Centring centrings[] = {Centring::extraSpaceAfter, Centring::extraSpaceBefore};
+
+}  // namespace veltrane::e2e
