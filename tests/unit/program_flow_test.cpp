@@ -202,7 +202,7 @@ TEST(RedirectedStreams, RedoFromStartAndAnotherCalculation) {
 
 // Drawn over itself into a redirected output, the title would be appended
 // on every poll while the keyboard stays quiet: it is written once.
-TEST(RedirectedOutput, TitleWrittenOnceWhileTheKeyboardWaits) {
+TEST(RedirectedRun, TitleWrittenOnceWhileTheKeyboardWaits) {
     WatchedHost host;
     for (int i = 0; i < 5; ++i) host.quietMoment();
     host.script.type("k");
