@@ -141,7 +141,7 @@ void actOnKey(LineInput& input, LineAction action) {
 // Steps 2 to 4 of a line input: from an empty answer to Enter and its end
 // of line. Gives the answer as typed.
 Text editAnswer(Console& console) {
-    LineInput input{console, {}, answerPlaceAtCursor(console.screen), {}};
+    LineInput input{console, AnswerEdit{}, answerPlaceAtCursor(console.screen), Text{}};
     // A prompt that filled its row leaves the answer to begin on the next.
     if (toScreen(console)) moveScreenCursorTo(console, input.place, input.edit.answer, 0);
     for (;;) {

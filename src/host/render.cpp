@@ -187,7 +187,10 @@ std::string cursorMove(Place from, int row, int column) {
     if (from.row != 0) {
         // A carriage return also ends the pending-wrap state, where relative
         // moves are not to be trusted.
-        consider("\r" + verticalMove(from.row, row, true) + horizontalMove(1, column));
+        std::string fromLineStart = "\r";
+        fromLineStart += verticalMove(from.row, row, true);
+        fromLineStart += horizontalMove(1, column);
+        consider(std::move(fromLineStart));
         if (from.column != 0)
             consider(verticalMove(from.row, row, from.column == 1) + horizontalMove(from.column, column));
     }
