@@ -15,7 +15,7 @@ constexpr std::string_view lineEnd = "\r\n";
 constexpr std::string_view moduleName = "VELTRANE";
 
 // Long enough to see that the run has stopped, short enough not to seem hung.
-constexpr std::chrono::milliseconds pauseBeforeKeyWait{300};
+constexpr std::chrono::milliseconds pauseBeforeKeyWait{400};
 
 // A line feed on the console: one row down, scrolling the window at its
 // bottom as an end of line does (row 25 scrolls rows 1 to 24 too).
@@ -95,7 +95,7 @@ void closeRun(Console& console) {
     // answer it: only a key pressed after the pause ends the wait.
     HostPort& host = console.host;
     host.discardWaitingKeys();
-    host.keyWaiting(pauseBeforeKeyWait);
+    host.pause(pauseBeforeKeyWait);
     host.discardWaitingKeys();
     host.takeKey();
     writeTeletype(console, lineEnd);

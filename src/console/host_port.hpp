@@ -35,6 +35,9 @@ public:
     virtual bool keyWaiting(std::chrono::milliseconds wait) = 0;
     virtual Key takeKey() = 0;
     virtual void discardWaitingKeys() = 0;
+    // Lets `length` pass with the screen shown; keys that arrive meanwhile
+    // wait in the type-ahead and do not end the pause.
+    virtual void pause(std::chrono::milliseconds length) = 0;
 
     // Redirected standard input: the next byte, its end, or the break key
     // (an interrupt from the terminal while the program reads).

@@ -59,6 +59,7 @@ public:
     void showScreen(const ScreenCells& cells, const CursorLook& cursor) override;
     void writeOutput(std::string_view bytes) override;
     void soundBell() override;
+    void pause(std::chrono::milliseconds length) override;
 
 private:
     void serviceEvents();
@@ -286,6 +287,18 @@ void TerminalHost::pollKeyboard(int timeout) {
 
 bool TerminalHost::keyWaiting(std::chrono::milliseconds wait) {
     return waitForKeys(HostClock::now() + std::max(wait, std::chrono::milliseconds::zero()));
+}
+
+void TerminalHost::pause(std::chrono::milliseconds length) {
+    const HostClock::time_point until = HostClock::now() + std::max(length, std::chrono::milliseconds::zero());
+    flushStreamOutput(modes_.outputIsConsole);
+    for (;;) {
+        serviceEvents();
+        const HostClock::time_point now = HostClock::now();
+        decodePending(keys_, now);
+        if (now >= until) return;
+        pollKeyboard(pollTimeout(until, now));
+    }
 }
 
 Key TerminalHost::takeKey() {

@@ -2,6 +2,8 @@
 // shown, the key wait, the exit and the terminal given back.
 #include <signal.h>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "e2e_steps.hpp"
@@ -63,6 +65,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"percentMarkOnAFraction", "1.5%", "2", "Type mismatch"},
                       FailureCase{"percentMarkOnTheKnownAnswer", "1", "1.5%", "Type mismatch"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Keys arriving one by one while the line pauses (a key held down and
+// repeating, say) are all let go: the first must not cut the pause short so
+// that the next one answers the line.
+TEST(FailureWait, KeysTypedDuringThePauseDoNotEndTheWait) {
+    PtySession session;
+    ASSERT_TRUE(reachFirstPrompt(session));
+    session.send("100\r1E39\r");
+    ASSERT_TRUE(session.waitForRowContaining(21, hitAnyKey, patience)) << session.screenText();
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        session.send("z");
+        std::this_thread::sleep_for(milliseconds{40});
+    }
+    EXPECT_FALSE(session.waitForExit(longerThanThePause)) << "a key typed during the pause ended the wait";
+    EXPECT_TRUE(exitedWithStatus(pressKeysUntilExit(session), 0));
+    EXPECT_TRUE(cursorAt(session, 22, 1));
+    EXPECT_TRUE(modesRestored(session));
+}
 
 TEST(FailureLimits, TheLargestSingleIsAcceptedAsAnAnswer) {
     PtySession session;

@@ -140,6 +140,7 @@ TEST(CloseRun, OnlyAKeyPressedAfterThePauseEndsTheWait) {
     closeRun(console);
     EXPECT_TRUE(host.scriptFinished());
     EXPECT_EQ(host.discarded, 4);
+    EXPECT_EQ(host.pauses, 1);
     EXPECT_EQ(rowTrimmed(host.shown, 20), "Hit any key to return to system");
     EXPECT_EQ(host.shown.at(20, 1).attribute, blinkingYellow);
     EXPECT_EQ(console.screen.row, 21);

@@ -60,6 +60,12 @@ public:
         waiting_.pop_front();
         return key;
     }
+    // Time does not pass here: a pause lets the next batch arrive, the keys
+    // typed during it.
+    void pause(std::chrono::milliseconds) override {
+        ++pauses;
+        if (waiting_.empty()) releaseBatch();
+    }
     void discardWaitingKeys() override {
         discarded += static_cast<int>(waiting_.size());
         waiting_.clear();
@@ -90,6 +96,7 @@ public:
     int bells = 0;
     int discarded = 0;
     int keyTests = 0;
+    int pauses = 0;
 
 private:
     void releaseBatch() {

@@ -43,6 +43,7 @@ public:
         return key;
     }
     void discardWaitingKeys() override { script.discardWaitingKeys(); }
+    void pause(std::chrono::milliseconds length) override { script.pause(length); }
     StreamInput readInputByte() override { return script.readInputByte(); }
     void showScreen(const ScreenCells& cells, const CursorLook& cursor) override { script.showScreen(cells, cursor); }
     void writeOutput(std::string_view bytes) override { script.writeOutput(bytes); }
