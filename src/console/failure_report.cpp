@@ -17,17 +17,6 @@ constexpr std::string_view moduleName = "VELTRANE";
 // Long enough to see that the run has stopped, short enough not to seem hung.
 constexpr std::chrono::milliseconds pauseBeforeKeyWait{400};
 
-// A line feed on the console: one row down, scrolling the window at its
-// bottom as an end of line does (row 25 scrolls rows 1 to 24 too).
-void lineFeed(TextScreen& screen) {
-    if (screen.row >= windowBottomRow) {
-        scrollWindow(screen);
-        screen.row = windowBottomRow;
-    } else {
-        ++screen.row;
-    }
-}
-
 void writeTeletypeToScreen(TextScreen& screen, std::string_view text) {
     for (unsigned char c : text) {
         if (c == '\r') {

@@ -63,14 +63,8 @@ void endLine(Console& console) {
         console.screen.streamColumn = 1;
         return;
     }
-    TextScreen& screen = console.screen;
-    screen.column = 1;
-    if (screen.row >= windowBottomRow) {
-        scrollWindow(screen);
-        screen.row = windowBottomRow;
-    } else {
-        ++screen.row;
-    }
+    console.screen.column = 1;
+    lineFeed(console.screen);
 }
 
 void writeText(Console& console, std::string_view text) {
@@ -92,11 +86,16 @@ void endProgram(Console& console) {
     throw ProgramEnd{};
 }
 
-void scrollWindow(TextScreen& screen) {
+void lineFeed(TextScreen& screen) {
+    if (screen.row < windowBottomRow) {
+        ++screen.row;
+        return;
+    }
     auto& cells = screen.cells.cells;
     const auto rowStart = [&](int row) { return cells.begin() + (row - 1) * screenColumns; };
     std::copy(rowStart(2), rowStart(windowBottomRow + 1), rowStart(1));
     std::fill(rowStart(windowBottomRow), rowStart(windowBottomRow + 1), Cell{' ', screen.attribute});
+    screen.row = windowBottomRow;
 }
 
 void refreshDisplay(Console& console) {

@@ -23,8 +23,10 @@ void writeText(Console& console, std::string_view text);
 // Ends the run normally; does not return.
 [[noreturn]] void endProgram(Console& console);
 
-// Rows 2 to 24 move up one row; row 24 becomes blank in the current attribute.
-void scrollWindow(TextScreen& screen);
+// One row down; at the window's bottom (or on row 25) the window scrolls
+// instead: rows 2 to 24 move up one row, row 24 becomes blank in the
+// current attribute, and the cursor is on row 24. The column stays.
+void lineFeed(TextScreen& screen);
 
 // Makes the terminal show the screen model, when output is the console.
 // Called whenever the user can see time pass: before every wait for a key,
