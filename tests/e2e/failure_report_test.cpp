@@ -74,10 +74,10 @@ TEST(FailureWait, KeysTypedDuringThePauseDoNotEndTheWait) {
     ASSERT_TRUE(reachFirstPrompt(session));
     session.send("100\r1E39\r");
     ASSERT_TRUE(session.waitForRowContaining(21, hitAnyKey, patience)) << session.screenText();
-    for (int repeat = 0; repeat < 3; ++repeat) {
-        session.send("z");
-        std::this_thread::sleep_for(milliseconds{40});
-    }
+    // Both well inside the pause, the second after the first has arrived.
+    session.send("z");
+    std::this_thread::sleep_for(milliseconds{30});
+    session.send("z");
     EXPECT_FALSE(session.waitForExit(longerThanThePause)) << "a key typed during the pause ended the wait";
     EXPECT_TRUE(exitedWithStatus(pressKeysUntilExit(session), 0));
     EXPECT_TRUE(cursorAt(session, 22, 1));
