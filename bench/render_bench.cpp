@@ -1,12 +1,15 @@
-// What the renderer costs: bytes and time for the first full frame of a
-// title-like screen, for a frame that changes nothing, and for the echo of
+// What the renderer costs: bytes and time for the first full frame of the
+// title screen, for a frame that changes nothing, and for the echo of
 // one typed character at a visible cursor.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <string_view>
 
+#include "calculator/screens.hpp"
+#include "console/text_screen.hpp"
 #include "host/render.hpp"
+#include "scripted_host.hpp"
 
 namespace veltrane {
 namespace {
@@ -15,25 +18,13 @@ void print(ScreenCells& screen, int row, int column, std::string_view text, std:
     for (char character : text) screen.at(row, column++) = {static_cast<std::uint8_t>(character), attribute};
 }
 
-ScreenCells titleLikeScreen() {
-    ScreenCells screen;
-    print(screen, 1, 1, std::string(36, ' ') + "VELTRANE", 13);
-    print(screen, 3, 1, std::string(27, ' ') + "Written by A. Programmer", 11);
-    print(screen, 6, 1, std::string(30, ' ') + "Version 1.0, 1990", 10);
-    print(screen, 7, 1, std::string(22, ' ') + "Free to copy and share unchanged", 10);
-    const char* description[] = {
-        "If you've ever found that the resistor value you need is not a",
-        "value you have on hand (or is not a standard value), then this",
-        "program is for you!   You enter the value you need to have and",
-        "a resistor value that you have on hand  (must be  greater than",
-        "the value you need).   This program  will tell you the nearest",
-        "standared 1 percent resistor to place in parallel with the one",
-        "you  have  to  obtain a parallel resistance that is closest to",
-        "the value you need to have.",
-    };
-    for (int line = 0; line < 8; ++line) print(screen, 10 + line, 1, std::string(8, ' ') + description[line], 12);
-    print(screen, 20, 30, "PRESS ANY KEY TO START", 0x8E);
-    return screen;
+// The title screen exactly as the program draws it.
+ScreenCells titleScreen() {
+    testing::ScriptedHost host;
+    Console console = makeConsole(host, HostModes{true, true});
+    clearScreen(console);
+    drawTitleScreen(console);
+    return console.screen.cells;
 }
 
 TerminalTraits traitsWith(bool trueColour) {
@@ -44,7 +35,7 @@ TerminalTraits traitsWith(bool trueColour) {
 
 void firstFrame(benchmark::State& state) {
     const TerminalTraits traits = traitsWith(state.range(0) != 0);
-    const ScreenCells screen = titleLikeScreen();
+    const ScreenCells screen = titleScreen();
     std::size_t bytes = 0;
     for (auto _ : state) {
         TerminalPicture shown;
@@ -59,7 +50,7 @@ BENCHMARK(firstFrame)->Arg(0)->Arg(1);
 
 void unchangedFrame(benchmark::State& state) {
     const TerminalTraits traits = traitsWith(state.range(0) != 0);
-    const ScreenCells screen = titleLikeScreen();
+    const ScreenCells screen = titleScreen();
     TerminalPicture shown;
     renderUpdate(shown, screen, CursorLook{}, traits);
     std::size_t bytes = 0;
