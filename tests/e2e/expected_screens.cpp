@@ -66,23 +66,6 @@ int centredColumn(const std::string& text, Centring centring) {
     return before + 1;
 }
 
-const char* const programTitle = "VELTRANE";
-const std::array<const char*, 8> descriptionLines = {
-    "If you've ever found that the resistor value you need is not a",
-    "value you have on hand (or is not a standard value), then this",
-    "program is for you!   You enter the value you need to have and",
-    "a resistor value that you have on hand  (must be  greater than",
-    "the value you need).   This program  will tell you the nearest",
-    "standared 1 percent resistor to place in parallel with the one",
-    "you  have  to  obtain a parallel resistance that is closest to",
-    "the value you need to have.",
-};
-const char* const desiredPrompt = "Enter desired PARALLEL resistance IN OHMS (DO NOT USE K or Meg)? ";
-const char* const knownPrompt = "Enter  KNOWN  resistor  value IN OHMS (DO NOT USE K or Meg)? ";
-const char* const againPrompt = "Calculate (a)nother or any other key to end program? ";
-const char* const pressAnyKey = "PRESS ANY KEY TO START";
-const char* const hitAnyKey = "Hit any key to return to system";
-
 std::vector<ScreenLine> titleScreen(Centring centring) {
     const std::string credit = settings::creditLine;
     const std::string version = settings::versionLine;

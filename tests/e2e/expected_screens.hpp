@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "pty_session.hpp"
+#include "screen_texts.hpp"
 
 namespace veltrane::e2e {
 
@@ -41,13 +42,13 @@ struct ScreenLine {
 enum class Centring { extraSpaceAfter, extraSpaceBefore };
 int centredColumn(const std::string& text, Centring centring);
 
-extern const char* const programTitle;
-extern const std::array<const char*, 8> descriptionLines;
-extern const char* const desiredPrompt;   // with "? "
-extern const char* const knownPrompt;
-extern const char* const againPrompt;
-extern const char* const pressAnyKey;
-extern const char* const hitAnyKey;
+using screen_texts::againPrompt;
+using screen_texts::descriptionLines;
+using screen_texts::desiredPrompt;
+using screen_texts::hitAnyKey;
+using screen_texts::knownPrompt;
+using screen_texts::pressAnyKey;
+using screen_texts::programTitle;
 
 std::vector<ScreenLine> titleScreen(Centring centring);
 std::vector<ScreenLine> entryScreenHead();     // rows 1 to 12, before the first prompt

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/glyphs.hpp"
+#include "screen_texts.hpp"
 
 namespace veltrane {
 namespace {
@@ -235,18 +236,8 @@ ScreenCells titleLikeScreen() {
     print(screen, 3, 1, std::string(27, ' ') + "Written by A. Programmer", 11);
     print(screen, 6, 1, std::string(30, ' ') + "Version 1.0, 1990", 10);
     print(screen, 7, 1, std::string(22, ' ') + "Free to copy and share unchanged", 10);
-    const char* description[] = {
-        "If you've ever found that the resistor value you need is not a",
-        "value you have on hand (or is not a standard value), then this",
-        "program is for you!   You enter the value you need to have and",
-        "a resistor value that you have on hand  (must be  greater than",
-        "the value you need).   This program  will tell you the nearest",
-        "standared 1 percent resistor to place in parallel with the one",
-        "you  have  to  obtain a parallel resistance that is closest to",
-        "the value you need to have.",
-    };
-    for (int line = 0; line < 8; ++line) print(screen, 10 + line, 1, std::string(8, ' ') + description[line], 12);
-    print(screen, 20, 30, "PRESS ANY KEY TO START", 0x8E);
+    for (int line = 0; line < 8; ++line) print(screen, 10 + line, 1, std::string(8, ' ') + screen_texts::descriptionLines[line], 12);
+    print(screen, 20, 30, screen_texts::pressAnyKey, 0x8E);
     return screen;
 }
 

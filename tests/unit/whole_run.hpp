@@ -10,6 +10,7 @@
 
 #include "calculator/build_settings.hpp"
 #include "calculator/program_flow.hpp"
+#include "screen_texts.hpp"
 #include "scripted_host.hpp"
 
 namespace veltrane::testing {
@@ -108,16 +109,8 @@ inline ::testing::AssertionResult samePicture(const ScreenCells& expected, const
 
 // The texts of the screens, as the user reads them.
 inline const std::vector<std::string>& descriptionLines() {
-    static const std::vector<std::string> lines = {
-        "If you've ever found that the resistor value you need is not a",
-        "value you have on hand (or is not a standard value), then this",
-        "program is for you!   You enter the value you need to have and",
-        "a resistor value that you have on hand  (must be  greater than",
-        "the value you need).   This program  will tell you the nearest",
-        "standared 1 percent resistor to place in parallel with the one",
-        "you  have  to  obtain a parallel resistance that is closest to",
-        "the value you need to have.",
-    };
+    static const std::vector<std::string> lines(screen_texts::descriptionLines.begin(),
+                                                screen_texts::descriptionLines.end());
     return lines;
 }
 
@@ -164,9 +157,9 @@ inline const std::vector<std::string>& addressLines() {
     return lines;
 }
 
-constexpr std::string_view desiredPrompt = "Enter desired PARALLEL resistance IN OHMS (DO NOT USE K or Meg)? ";
-constexpr std::string_view knownPrompt = "Enter  KNOWN  resistor  value IN OHMS (DO NOT USE K or Meg)? ";
-constexpr std::string_view againPrompt = "Calculate (a)nother or any other key to end program? ";
+constexpr std::string_view desiredPrompt = screen_texts::desiredPrompt;
+constexpr std::string_view knownPrompt = screen_texts::knownPrompt;
+constexpr std::string_view againPrompt = screen_texts::againPrompt;
 
 // The title on a screen last cleared in `cleared`.
 inline ScreenCells titlePicture(std::uint8_t cleared = lightGrey) {
