@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <string_view>
 
-#include "console/number_text.hpp"
+#include "numeric/number_text.hpp"
 
 namespace {
 

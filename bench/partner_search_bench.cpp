@@ -9,7 +9,6 @@
 namespace {
 
 void searchFor(benchmark::State& state, float desired, float known) {
-    veltrane::standardTable();  // filled before the first search, as at program start
     for (auto _ : state) {
         benchmark::DoNotOptimize(desired);
         benchmark::DoNotOptimize(known);

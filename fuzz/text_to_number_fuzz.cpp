@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/number_text.hpp"
-#include "console/real_number.hpp"
-#include "console/run_failure.hpp"
+#include "numeric/number_text.hpp"
+#include "numeric/real_number.hpp"
+#include "numeric/run_failure.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool numericMode = veltrane::setUpNumericMode();

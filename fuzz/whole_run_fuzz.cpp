@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const char* const environment[] = {nullptr};
     try {
-        if (veltrane::runProgramOn(host, modes, environment) != 0) std::abort();
+        if (veltrane::runProgram(host, modes, environment) != 0) std::abort();
     } catch (const veltrane::testing::ScriptExhausted&) {
         // The keys ran out while the program still waited for one.
     }

@@ -1,3 +1,19 @@
-#include "calculator/program_flow.hpp"
+// Joins the layers: this machine's host, and the program run on it.
+#include <memory>
+#include <new>
 
-int main() { return veltrane::runProgram(); }
+#include "calculator/program_flow.hpp"
+#include "host/posix/terminal_host.hpp"
+
+extern char** environ;  // the process's environment
+
+int main() {
+    veltrane::HostModes modes;
+    std::unique_ptr<veltrane::HostPort> host;
+    try {
+        host = veltrane::openTerminalHost(modes);
+    } catch (const std::bad_alloc&) {
+        return 0;  // without a host there is nowhere to say it
+    }
+    return veltrane::runProgram(*host, modes, environ);
+}

@@ -1,11 +1,8 @@
 #pragma once
-// The entry evaluation: both answers to numbers, the range checks, and the
-// search for the standard value that, in parallel with the known resistor,
-// comes closest to the desired resistance.
-#include <string_view>
-#include <variant>
-
-#include "console/console.hpp"
+// The search for the standard value that, in parallel with the known
+// resistor, comes closest to the desired resistance, and the decade it
+// starts from. Pure arithmetic.
+#include <optional>
 
 namespace veltrane {
 
@@ -19,14 +16,9 @@ struct SearchResult {
     friend bool operator==(const SearchResult&, const SearchResult&) = default;
 };
 
-// Back to the entry screen.
-struct Restart {
-    friend bool operator==(const Restart&, const Restart&) = default;
-};
-
-using EntryOutcome = std::variant<Restart, SearchResult>;
-
-EntryOutcome evaluateEntries(Console& console, std::string_view desiredAnswer, std::string_view knownAnswer);
+// The largest power of ten not above `desired`, from 0.1 (the single nearest)
+// to 10,000,000; none for a desired value of 100,000,000 or more.
+std::optional<float> decadeMultiplier(float desired);
 
 // The search alone, for a desired value from 0.1 up to below 100,000,000 and
 // a known resistor above it.

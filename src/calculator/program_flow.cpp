@@ -1,19 +1,16 @@
 #include "calculator/program_flow.hpp"
 
-#include <memory>
 #include <new>
 #include <variant>
 
-#include "calculator/partner_search.hpp"
+#include "calculator/entry_evaluation.hpp"
 #include "calculator/result_report.hpp"
 #include "calculator/screens.hpp"
-#include "calculator/standard_table.hpp"
 #include "console/failure_report.hpp"
 #include "console/line_input.hpp"
+#include "console/run_end.hpp"
+#include "console/startup_checks.hpp"
 #include "console/text_screen.hpp"
-#include "host/terminal_host.hpp"
-
-extern char** environ;  // the process's environment, as main would see it
 
 namespace veltrane {
 
@@ -101,8 +98,9 @@ FlowState askAgain(Console& console) {
 
 }  // namespace
 
-int runProgramOn(HostPort& host, HostModes modes, const char* const* environment) {
-    Console console = makeConsole(host, modes);
+namespace {
+
+int runOnConsole(Console& console, const char* const* environment) {
     if (const auto message = no87Message(environment)) {
         writeTeletype(console, *message);
         writeTeletype(console, "\r\n");
@@ -112,7 +110,6 @@ int runProgramOn(HostPort& host, HostModes modes, const char* const* environment
         refreshDisplay(console);
         return startup.exitStatus;
     }
-    standardTable();
 
     // The one place a run's failures, its break stop and its end arrive.
     try {
@@ -129,19 +126,16 @@ int runProgramOn(HostPort& host, HostModes modes, const char* const* environment
     return 0;
 }
 
-int runProgram() {
-    HostModes modes;
-    std::unique_ptr<HostPort> host;
+}  // namespace
+
+int runProgram(HostPort& host, HostModes modes, const char* const* environment) {
     try {
-        host = openTerminalHost(modes);
-        return runProgramOn(*host, modes, environ);
+        Console console = makeConsole(host, modes);
+        return runOnConsole(console, environment);
     } catch (const std::bad_alloc&) {
-        // Without a host there is nowhere to say it.
-        if (host) {
-            Console console = makeConsole(*host, modes);
-            writeTeletype(console, "\r\nOut of memory\r\n");
-            refreshDisplay(console);
-        }
+        Console console = makeConsole(host, modes);
+        writeTeletype(console, "\r\nOut of memory\r\n");
+        refreshDisplay(console);
         return 0;
     }
 }

@@ -4,11 +4,8 @@
 
 namespace veltrane {
 
-// The whole run on this process's terminal and standard streams. Gives the
-// exit status.
-int runProgram();
-
-// The whole run on a given host; `environment` as the process's environ.
-int runProgramOn(HostPort& host, HostModes modes, const char* const* environment);
+// The whole run on `host`, whose standard streams are as `modes` says;
+// `environment` as the process's environ. Gives the exit status.
+int runProgram(HostPort& host, HostModes modes, const char* const* environment);
 
 }  // namespace veltrane

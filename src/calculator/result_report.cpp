@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "console/number_text.hpp"
-#include "console/real_number.hpp"
+#include "numeric/number_text.hpp"
+#include "numeric/real_number.hpp"
 #include "console/text_screen.hpp"
 
 namespace veltrane {

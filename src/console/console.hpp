@@ -31,7 +31,7 @@ struct Console {
 inline Console makeConsole(HostPort& host, HostModes modes) { return Console{host, modes, {}, {}, false}; }
 
 // Standard input and standard output are both the console.
-inline bool consoleCondition(const Console& console) {
+inline bool bothStreamsAreConsole(const Console& console) {
     return console.modes.inputIsConsole && console.modes.outputIsConsole;
 }
 

@@ -5,10 +5,10 @@
 #include "console/answer_echo.hpp"
 #include "console/answer_edit.hpp"
 #include "console/answer_split.hpp"
-#include "console/label_line.hpp"
-#include "console/line_input_keys.hpp"
-#include "console/run_failure.hpp"
 #include "console/text_screen.hpp"
+#include "console/line_input_keys.hpp"
+#include "console/run_end.hpp"
+#include "numeric/run_failure.hpp"
 
 namespace veltrane {
 

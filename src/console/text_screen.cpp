@@ -1,13 +1,18 @@
 #include "console/text_screen.hpp"
 
 #include <algorithm>
+#include <string>
 
-#include "console/label_line.hpp"
-#include "console/run_failure.hpp"
+#include "console/run_end.hpp"
+#include "numeric/run_failure.hpp"
 
 namespace veltrane {
 
 namespace {
+
+constexpr int labelCount = 10;
+constexpr int labelWidth = 8;
+constexpr int labelRow = screenRows;
 
 constexpr int highestColour = 31;
 constexpr int firstBlinkingColour = 16;
@@ -17,6 +22,34 @@ bool toScreen(const Console& console) { return console.modes.outputIsConsole; }
 void putCharacter(TextScreen& screen, std::uint8_t character) {
     screen.cells.at(screen.row, screen.column) = {character, screen.attribute};
     ++screen.column;
+}
+
+void writeTeletypeToScreen(TextScreen& screen, std::string_view text) {
+    for (unsigned char c : text) {
+        if (c == '\r') {
+            screen.column = 1;
+        } else if (c == '\n') {
+            lineFeed(screen);
+        } else {
+            if (screen.column > screenColumns) {
+                screen.column = 1;
+                lineFeed(screen);
+            }
+            screen.cells.at(screen.row, screen.column).character = c;  // the cell keeps its attribute
+            ++screen.column;
+        }
+    }
+}
+
+void writeTeletypeToStream(Console& console, std::string_view text) {
+    console.host.writeOutput(text);
+    for (char c : text) {
+        if (c == '\r') {
+            console.screen.streamColumn = 1;
+        } else if (c != '\n') {
+            ++console.screen.streamColumn;
+        }
+    }
 }
 
 }  // namespace
@@ -108,6 +141,26 @@ void refreshDisplay(Console& console) {
         look.column = std::min(console.screen.column, screenColumns);
     }
     console.host.showScreen(console.screen.cells, look);
+}
+
+void drawLabelLine(Console& console) {
+    TextScreen& screen = console.screen;
+    for (int column = 1; column <= screenColumns; ++column) screen.cells.at(labelRow, column) = {' ', screen.attribute};
+    if (!console.labelLine) return;
+    for (int label = 1; label <= labelCount; ++label) {
+        const std::string number = std::to_string(label);
+        const int first = (label - 1) * labelWidth + 1;
+        for (std::size_t i = 0; i < number.size(); ++i)
+            screen.cells.at(labelRow, first + static_cast<int>(i)).character = static_cast<std::uint8_t>(number[i]);
+    }
+}
+
+void writeTeletype(Console& console, std::string_view text) {
+    if (console.modes.outputIsConsole) {
+        writeTeletypeToScreen(console.screen, text);
+    } else {
+        writeTeletypeToStream(console, text);
+    }
 }
 
 }  // namespace veltrane

@@ -20,6 +20,16 @@ void printText(Console& console, std::string_view text, bool endsLine);
 void endLine(Console& console);
 // Characters at the cursor, without the line-fit rule.
 void writeText(Console& console, std::string_view text);
+// Plain teletype output: each character into the cell at the cursor keeping
+// that cell's attribute, 13 to column 1, 10 one row down (scrolling the
+// window). Redirected output gets the bytes themselves.
+void writeTeletype(Console& console, std::string_view text);
+
+// Row 25 as the label line switch leaves it: ten labels "1" to "10", eight
+// columns each, while the switch is on; blank while it is off. Drawn in the
+// current attribute; the cursor does not move.
+void drawLabelLine(Console& console);
+
 // Ends the run normally; does not return.
 [[noreturn]] void endProgram(Console& console);
 

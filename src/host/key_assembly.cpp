@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/keys.hpp"
+#include "host/key_decoder.hpp"
 
 namespace veltrane {
 namespace {

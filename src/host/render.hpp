@@ -5,22 +5,9 @@
 #include <string>
 
 #include "console/screen_cells.hpp"
+#include "host/terminal_traits.hpp"
 
 namespace veltrane {
-
-enum class CursorShapeControl : std::uint8_t {
-    none,     // an unknown terminal: never send cursor shapes
-    decscusr, // xterm and its kind: CSI Ps SP q
-    linux,    // the Linux console: CSI ? n c
-};
-
-struct TerminalTraits {
-    bool trueColour = false;  // COLORTERM truecolor or 24bit
-    bool utf8 = true;
-    CursorShapeControl cursorShapes = CursorShapeControl::decscusr;
-    int rows = 25;            // the terminal's size
-    int columns = 80;
-};
 
 // What the terminal is known to show. A fresh value knows nothing, so the
 // next update repaints everything.

@@ -1,19 +1,19 @@
 #include "host/terminal_traits.hpp"
 
-#include <cstdlib>
-#include <strings.h>
 #include <string_view>
-
-#include <sys/ioctl.h>
 
 namespace veltrane {
 namespace {
 
 bool contains(const char* text, const char* part) { return text != nullptr && std::string_view(text).find(part) != std::string_view::npos; }
 
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool containsIgnoringCase(std::string_view text, std::string_view part) {
     for (std::size_t at = 0; at + part.size() <= text.size(); ++at) {
-        if (::strncasecmp(text.data() + at, part.data(), part.size()) == 0) return true;
+        bool same = true;
+        for (std::size_t i = 0; i < part.size() && same; ++i) same = lowerAscii(text[at + i]) == lowerAscii(part[i]);
+        if (same) return true;
     }
     return false;
 }
@@ -51,21 +51,6 @@ TerminalTraits traitsFrom(const TraitSources& sources) {
     const char* locale = characterLocale(sources);
     traits.utf8 = locale != nullptr && (containsIgnoringCase(locale, "UTF-8") || containsIgnoringCase(locale, "UTF8"));
     traits.cursorShapes = cursorShapesOf(sources.term);
-    return traits;
-}
-
-TerminalSize terminalSizeOf(int fd) {
-    winsize size{};
-    if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
-    return {size.ws_row, size.ws_col};
-}
-
-TerminalTraits traitsOfTerminal(int fd) {
-    TerminalTraits traits = traitsFrom({std::getenv("COLORTERM"), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                        std::getenv("LANG"), std::getenv("TERM")});
-    const TerminalSize size = terminalSizeOf(fd);
-    traits.rows = size.rows;
-    traits.columns = size.columns;
     return traits;
 }
 

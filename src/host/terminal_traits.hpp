@@ -1,8 +1,22 @@
 #pragma once
 // What this terminal can do, from its environment and its size.
-#include "host/render.hpp"
+#include <cstdint>
 
 namespace veltrane {
+
+enum class CursorShapeControl : std::uint8_t {
+    none,     // an unknown terminal: never send cursor shapes
+    decscusr, // xterm and its kind: CSI Ps SP q
+    linux,    // the Linux console: CSI ? n c
+};
+
+struct TerminalTraits {
+    bool trueColour = false;  // COLORTERM truecolor or 24bit
+    bool utf8 = true;
+    CursorShapeControl cursorShapes = CursorShapeControl::decscusr;
+    int rows = 25;            // the terminal's size
+    int columns = 80;
+};
 
 // The environment entries the traits come from (null when unset).
 struct TraitSources {
@@ -16,16 +30,5 @@ struct TraitSources {
 // Colour depth, character set and cursor-shape dialect; rows and columns
 // are left at their defaults.
 TerminalTraits traitsFrom(const TraitSources& sources);
-
-// The size of terminal `fd` as rows and columns, 25 by 80 when it cannot
-// be told.
-struct TerminalSize {
-    int rows = 25;
-    int columns = 80;
-};
-TerminalSize terminalSizeOf(int fd);
-
-// The traits of the terminal on `fd`, from this process's environment.
-TerminalTraits traitsOfTerminal(int fd);
 
 }  // namespace veltrane

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/run_end.hpp"
 #include "e2e_steps.hpp"
 
 namespace veltrane::e2e {

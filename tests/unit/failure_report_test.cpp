@@ -1,6 +1,8 @@
 // The failure report's own pieces: teletype output, the report line, closing
 // the run with its key wait, the start-up checks and the NO87 rule.
 #include "console/failure_report.hpp"
+#include "console/startup_checks.hpp"
+#include "console/text_screen.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/keys.hpp"
+#include "host/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "console/run_end.hpp"
 #include "console/line_input.hpp"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/run_failure.hpp"
+#include "numeric/run_failure.hpp"
 #include "console/text_screen.hpp"
 #include "scripted_host.hpp"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/number_text.hpp"
+#include "numeric/number_text.hpp"
 
 namespace veltrane {
 namespace {

@@ -1,3 +1,4 @@
+#include "calculator/entry_evaluation.hpp"
 #include "calculator/partner_search.hpp"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,8 @@
 #include <vector>
 
 #include "calculator/standard_table.hpp"
-#include "console/real_number.hpp"
-#include "console/run_failure.hpp"
+#include "numeric/real_number.hpp"
+#include "numeric/run_failure.hpp"
 #include "scripted_host.hpp"
 
 namespace veltrane {

@@ -1,4 +1,4 @@
-#include "console/real_number.hpp"
+#include "numeric/real_number.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "console/run_failure.hpp"
+#include "numeric/run_failure.hpp"
 
 namespace veltrane {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "calculator/entry_evaluation.hpp"
 #include "calculator/partner_search.hpp"
 #include "scripted_host.hpp"
 

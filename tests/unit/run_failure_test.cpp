@@ -1,4 +1,4 @@
-#include "console/run_failure.hpp"
+#include "numeric/run_failure.hpp"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@ TEST(StandardTable, EveryEntryIsTheSingleNearestItsE96Text) {
         const std::string text = e96Text(index);
         const float nearest = std::strtof(text.c_str(), nullptr);
         EXPECT_EQ(standardValue(index), nearest) << "entry " << index << " (" << text << ")";
-        EXPECT_EQ(standardTable().entries[static_cast<std::size_t>(index - 1)], nearest) << "entry " << index;
+        EXPECT_EQ(standardTable.entries[static_cast<std::size_t>(index - 1)], nearest) << "entry " << index;
     }
 }
 
@@ -36,7 +36,7 @@ TEST(StandardTable, LandmarkEntriesHoldTheirExactValues) {
 }
 
 TEST(StandardTable, EntriesRiseStrictlyWithinOneDecade) {
-    const StandardTable& table = standardTable();
+    const StandardTable& table = standardTable;
     for (std::size_t i = 1; i < table.entries.size(); ++i) {
         EXPECT_LT(table.entries[i - 1], table.entries[i]) << "entries " << i << " and " << i + 1;
     }

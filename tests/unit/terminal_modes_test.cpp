@@ -3,7 +3,7 @@
 
 #include <termios.h>
 
-#include "host/terminal_modes.hpp"
+#include "host/posix/terminal_modes.hpp"
 
 namespace veltrane {
 namespace {

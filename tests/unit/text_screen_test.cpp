@@ -1,10 +1,11 @@
+#include "console/run_end.hpp"
 #include "console/text_screen.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/run_failure.hpp"
+#include "numeric/run_failure.hpp"
 #include "scripted_host.hpp"
 
 namespace veltrane {

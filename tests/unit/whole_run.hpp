@@ -67,7 +67,7 @@ private:
 
 inline int runWith(HostPort& host, HostModes modes, std::vector<const char*> environment = {}) {
     environment.push_back(nullptr);
-    return runProgramOn(host, modes, environment.data());
+    return runProgram(host, modes, environment.data());
 }
 
 // Attribute bytes of the colours the screens use.

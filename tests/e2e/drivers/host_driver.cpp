@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "host/terminal_host.hpp"
+#include "host/posix/terminal_host.hpp"
 
 namespace {
 

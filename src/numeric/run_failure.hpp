@@ -1,7 +1,7 @@
 #pragma once
-// Run-time failures and the other ways a run ends early. They are raised as
-// exceptions and caught in exactly one place, the run's top level, which
-// writes the report and closes the run. Nothing in between catches them.
+// Run-time failures. They are raised as exceptions and caught in exactly one
+// place, the run's top level, which writes the report and closes the run.
+// Nothing in between catches them.
 #include <cstdint>
 #include <source_location>
 #include <string_view>
@@ -33,20 +33,9 @@ struct RunFailure {
     CodeLocation where;
 };
 
-// The break key taken by a line input.
-struct BreakStop {};
-
-// The program ends normally (endProgram, or the end of redirected input at
-// the title screen's key poll).
-struct ProgramEnd {};
-
 // Raises failure `number` as from the call at `where`. Operations that can
 // fail take a std::source_location defaulted at their caller and pass it on,
 // so the report names the calculator's call, not the console's internals.
 [[noreturn]] void raiseFailure(int number, std::source_location where = std::source_location::current());
-
-// The break stop: a line input calls it when it takes the break key, after
-// putting the cursor at the end of the answer and discarding waiting keys.
-[[noreturn]] void stopOnBreak();
 
 }  // namespace veltrane

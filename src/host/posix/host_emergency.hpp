@@ -71,4 +71,24 @@ void emergencyFlushStream();
 // reading forever).
 [[noreturn]] void endBySignal(int signal);
 
+// Normal context from here on: the ways out that a failing descriptor
+// forces. Each gives the terminal back as far as it can (the restore bytes
+// and saved modes the signal paths use) before the process ends.
+
+// Writes what redirected output still holds, then gives the terminal back.
+void giveBackWhatCanBe();
+
+// Standard output's reader went away (EPIPE): end quietly by SIGPIPE's
+// default action, as a program in a pipeline does, so that the caller sees
+// the output was cut short rather than a success.
+[[noreturn]] void endOnClosedOutput();
+
+// The terminal hung up (a read gave 0 or EIO, a write EIO): end as SIGHUP
+// would.
+[[noreturn]] void endOnHangup();
+
+// Standard output failed another way (a full disk): say so on standard error
+// and end with status 1, never as a success with the output lost.
+[[noreturn]] void endOnOutputFailure(int error);
+
 }  // namespace veltrane

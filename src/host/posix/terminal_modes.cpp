@@ -1,4 +1,4 @@
-#include "host/terminal_modes.hpp"
+#include "host/posix/terminal_modes.hpp"
 
 #include <cerrno>
 

@@ -1,8 +1,10 @@
-#include "host/host_emergency.hpp"
+#include "host/posix/host_emergency.hpp"
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <string>
 
 #include <unistd.h>
 
@@ -89,6 +91,31 @@ void endBySignal(int signal) {
     ::raise(signal);
     // Only a signal whose default is to go on (none of ours) gets here.
     ::_exit(128 + signal);
+}
+
+void giveBackWhatCanBe() {
+    emergencyFlushStream();
+    emergencyGiveBack();
+}
+
+void endOnClosedOutput() {
+    // Nothing more can reach the reader; what is buffered is dropped.
+    emergency.streamLength = emergency.streamFlushed;
+    emergencyGiveBack();
+    endBySignal(SIGPIPE);
+}
+
+void endOnHangup() {
+    giveBackWhatCanBe();
+    endBySignal(SIGHUP);
+}
+
+void endOnOutputFailure(int error) {
+    emergency.streamLength = emergency.streamFlushed;
+    emergencyGiveBack();
+    const std::string message = std::string("veltrane: cannot write standard output: ") + std::strerror(error) + "\n";
+    writeAllNow(STDERR_FILENO, message.data(), message.size());
+    ::_exit(1);
 }
 
 }  // namespace veltrane

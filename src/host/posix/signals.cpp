@@ -1,4 +1,4 @@
-#include "host/signals.hpp"
+#include "host/posix/signals.hpp"
 
 #include <array>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "host/host_emergency.hpp"
+#include "host/posix/host_emergency.hpp"
 
 namespace veltrane {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/number_text.hpp"
-#include "console/real_number.hpp"
-#include "console/run_failure.hpp"
+#include "numeric/number_text.hpp"
+#include "numeric/real_number.hpp"
+#include "numeric/run_failure.hpp"
 
 namespace veltrane {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/terminal_host.hpp"
+#include "host/posix/terminal_host.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,26 +13,18 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "host/exit_paths.hpp"
-#include "host/host_emergency.hpp"
+#include "host/posix/host_emergency.hpp"
 #include "host/key_assembly.hpp"
-#include "host/output_writer.hpp"
+#include "host/posix/stream_output.hpp"
 #include "host/render.hpp"
-#include "host/signals.hpp"
-#include "host/stream_output.hpp"
-#include "host/terminal_modes.hpp"
-#include "host/terminal_traits.hpp"
+#include "host/posix/signals.hpp"
+#include "host/posix/terminal_modes.hpp"
+#include "host/posix/terminal_size.hpp"
 
 namespace veltrane {
 namespace {
 
 bool hostOpen = false;
-
-// Whatever way the process ends through exit(), the terminal comes back.
-void giveBackAtExit() {
-    emergencyFlushStream();
-    emergencyGiveBack();
-}
 
 // Milliseconds for poll() until `until` (rounded up, so the wait never ends
 // early and loops); -1 waits for ever.
@@ -112,7 +104,8 @@ TerminalHost::TerminalHost(HostModes modes) : modes_(modes) {
     continuesSeen_ = emergency.continues;
     // Handlers first, so that no way out finds the modes changed and unknown.
     installHostSignals();
-    static const bool exitHookSet = std::atexit(giveBackAtExit) == 0;
+    // Whatever way the process ends through exit(), the terminal comes back.
+    static const bool exitHookSet = std::atexit(giveBackWhatCanBe) == 0;
     (void)exitHookSet;
     if (savedModes_) {
         emergency.modesTaken = 1;

@@ -1,4 +1,4 @@
-#include "console/real_number.hpp"
+#include "numeric/real_number.hpp"
 
 #include <array>
 #include <bit>
@@ -12,7 +12,7 @@
 #include <fpu_control.h>
 #endif
 
-#include "console/run_failure.hpp"
+#include "numeric/run_failure.hpp"
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the numeric rules need the 80-bit extended format (64-bit significand)");

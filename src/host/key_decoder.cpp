@@ -7,7 +7,7 @@
 // Every reading of the bytes says two things: what they mean if nothing more
 // arrives, and how long more bytes could still change that. decodeKey
 // compares that wait with the time it is given; decodeDeadline reports it.
-#include "host/keys.hpp"
+#include "host/key_decoder.hpp"
 
 #include <array>
 #include <cstdint>

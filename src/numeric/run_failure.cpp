@@ -1,4 +1,4 @@
-#include "console/run_failure.hpp"
+#include "numeric/run_failure.hpp"
 
 #include <string_view>
 
@@ -28,7 +28,5 @@ CodeLocation codeLocationOf(const std::source_location& where) {
 }
 
 void raiseFailure(int number, std::source_location where) { throw RunFailure{number, codeLocationOf(where)}; }
-
-void stopOnBreak() { throw BreakStop{}; }
 
 }  // namespace veltrane

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/number_text.hpp"
-#include "console/run_failure.hpp"
+#include "numeric/number_text.hpp"
+#include "numeric/run_failure.hpp"
 
 namespace veltrane {
 namespace {

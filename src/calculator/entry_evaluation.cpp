@@ -1,0 +1,48 @@
+#include "calculator/entry_evaluation.hpp"
+
+#include <chrono>
+#include <source_location>
+
+#include "console/line_input.hpp"
+#include "numeric/number_text.hpp"
+#include "numeric/real_number.hpp"
+#include "console/text_screen.hpp"
+
+namespace veltrane {
+
+namespace {
+
+constexpr int answerColour = 14;
+constexpr auto rangeMessageHold = std::chrono::seconds(2);
+constexpr const char* tooSmallMessage = "INPUT VALUE OUT OF RANGE; MUST BE MORE THAT 0.1 OHM!";
+constexpr const char* tooLargeMessage = "INPUT VALUE OUT OF RANGE; MUST BE LESS THAN 100 MEGOHMS!";
+
+// The answer as the single it is stored in. The conversion and the store
+// report a failure as from the same place, the conversion of this answer.
+float answerValue(std::string_view answer, std::source_location where) {
+    return storeSingle(textToNumber(answer, where), where);
+}
+
+}  // namespace
+
+EntryOutcome evaluateEntries(Console& console, std::string_view desiredAnswer, std::string_view knownAnswer) {
+    const float desired = answerValue(desiredAnswer, std::source_location::current());
+    const float known = answerValue(knownAnswer, std::source_location::current());
+
+    if (compareReals(extend(known), extend(desired)) != Comparison::greater) return Restart{};
+
+    setColour(console, answerColour);
+    if (compareReals(extend(desired), extend(0.1f)) == Comparison::less) {
+        printText(console, tooSmallMessage, true);
+        pauseUnlessKey(console, rangeMessageHold);
+        return Restart{};
+    }
+    if (!decadeMultiplier(desired)) {
+        printText(console, tooLargeMessage, true);
+        pauseUnlessKey(console, rangeMessageHold);
+        return Restart{};
+    }
+    return searchPartner(desired, known);
+}
+
+}  // namespace veltrane
