@@ -5,11 +5,10 @@
 #include <utility>
 
 #include "numeric/run_failure.hpp"
+#include "numeric/wide_unsigned.hpp"
 
 namespace veltrane {
 namespace {
-
-__extension__ typedef unsigned __int128 Uint128;
 
 constexpr int bias = 16383;
 constexpr int smallestExponent = 1 - bias;  // of the integer bit, for normals and subnormals alike

@@ -3,6 +3,7 @@
 // shapes, each put through every operation of both, with every result bit
 // and every failure compared.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@ struct ShapeName {
     std::string_view name;
 };
 extern const std::vector<ShapeName> allShapes;
+inline void PrintTo(const ShapeName& shape, std::ostream* out) { *out << shape.name; }
 
 struct Outcome {
     std::uint64_t pairs = 0;       // operand pairs tried
