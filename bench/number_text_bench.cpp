@@ -1,5 +1,4 @@
-// The two number conversions a calculation makes: answers to numbers and
-// results to number items.
+// Results to number items (answers to numbers: text_to_number_bench.cpp).
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -24,23 +23,5 @@ BENCHMARK(BM_FormatNumberItemWhole);
 BENCHMARK(BM_FormatNumberItemFraction);
 BENCHMARK(BM_FormatNumberItemExponent);
 BENCHMARK(BM_FormatNumberItemSmallest);
-
-void readNumbers(benchmark::State& state, std::string_view text) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(text);
-        benchmark::DoNotOptimize(veltrane::textToNumber(text));
-    }
-}
-
-void BM_TextToNumberWhole(benchmark::State& state) { readNumbers(state, "1500"); }
-void BM_TextToNumberFraction(benchmark::State& state) { readNumbers(state, "9.77"); }
-void BM_TextToNumberExponent(benchmark::State& state) { readNumbers(state, "4.7E3"); }
-void BM_TextToNumberLargeExponent(benchmark::State& state) { readNumbers(state, "3.4028235E38"); }
-void BM_TextToNumberHexadecimal(benchmark::State& state) { readNumbers(state, "&H3E8"); }
-BENCHMARK(BM_TextToNumberWhole);
-BENCHMARK(BM_TextToNumberFraction);
-BENCHMARK(BM_TextToNumberExponent);
-BENCHMARK(BM_TextToNumberLargeExponent);
-BENCHMARK(BM_TextToNumberHexadecimal);
 
 }  // namespace

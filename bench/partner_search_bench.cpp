@@ -1,10 +1,13 @@
-// The partner search on its longest road and on a typical one.
+// The partner search on its longest road and on a typical one. Built once
+// with the program's extended format and, beside the x87 unit, once more
+// with the software one, so both are measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 #include "calculator/partner_search.hpp"
-#include "calculator/standard_table.hpp"
+#include "numeric/real_number.hpp"
 
 namespace {
 
@@ -16,12 +19,16 @@ void searchFor(benchmark::State& state, float desired, float known) {
     }
 }
 
+const std::string format = veltrane::extendedInSoftware ? "/software" : "/x87";
+
 // The known resistor one single step above the desired one: the combination
 // reaches the desired value only some seven decades of candidates up.
-void BM_SearchWorstCase(benchmark::State& state) { searchFor(state, 0.1f, std::nextafterf(0.1f, 1.0f)); }
-BENCHMARK(BM_SearchWorstCase);
+const auto* const worstCase = benchmark::RegisterBenchmark(("BM_SearchWorstCase" + format).c_str(), [](benchmark::State& state) {
+    searchFor(state, 0.1f, std::nextafterf(0.1f, 1.0f));
+});
 
-void BM_SearchTypical(benchmark::State& state) { searchFor(state, 1000.0f, 1500.0f); }
-BENCHMARK(BM_SearchTypical);
+const auto* const typical = benchmark::RegisterBenchmark(("BM_SearchTypical" + format).c_str(), [](benchmark::State& state) {
+    searchFor(state, 1000.0f, 1500.0f);
+});
 
 }  // namespace

@@ -175,12 +175,13 @@ float storeSingle(double value, std::source_location where) { return storeSingle
 double roundToDouble(Extended value) { return toDouble(value); }
 
 Extended scaleByPowerOfTen(Extended mantissa, int exponent) {
-    const std::optional<Magnitude> magnitude = magnitudeOf(mantissa);
-    if (!magnitude || exponent == 0) return mantissa;
+    if (exponent == 0) return mantissa;
     if (exponent >= -largestExactPowerOfTen && exponent <= largestExactPowerOfTen) {
         const Extended power = exactPowersOfTen[static_cast<std::size_t>(exponent < 0 ? -exponent : exponent)];
         return exponent < 0 ? mantissa / power : mantissa * power;
     }
+    const std::optional<Magnitude> magnitude = magnitudeOf(mantissa);
+    if (!magnitude) return mantissa;  // zero (or not finite)
     // Far outside the extended range the exact work would be wasted: the
     // result is infinite or zero (log10 of the value is within 1 of this).
     const double decimalMagnitude = (magnitude->exponent + 64) * 0.30102999566398120 + exponent;

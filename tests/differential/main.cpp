@@ -41,9 +41,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "this machine's long double is not the x87 format in full precision\n");
         return 2;
     }
+    // The shapes take turns, chunk by chunk; the first `wanted % shapes` get one pair more.
     const std::uint64_t shapes = allShapes.size();
-    const std::uint64_t perShape = (wanted + shapes - 1) / shapes;
-    const std::uint64_t chunksPerShape = (perShape + chunk - 1) / chunk;
+    auto pairsOf = [&](std::uint64_t shape) { return wanted / shapes + (shape < wanted % shapes ? 1 : 0); };
+    const std::uint64_t chunksPerShape = (pairsOf(0) + chunk - 1) / chunk;
     const std::uint64_t chunks = chunksPerShape * shapes;
 
     std::atomic<std::uint64_t> nextChunk{0};
@@ -53,8 +54,10 @@ int main(int argc, char** argv) {
         for (std::uint64_t c; (c = nextChunk.fetch_add(1)) < chunks;) {
             const ShapeName& shape = allShapes[c % shapes];
             const std::uint64_t index = c / shapes;
-            const std::uint64_t first = start + index * chunk;
-            const std::uint64_t count = std::min(chunk, perShape - index * chunk);
+            const std::uint64_t done = index * chunk;
+            const std::uint64_t count = std::min(chunk, pairsOf(c % shapes) - std::min(done, pairsOf(c % shapes)));
+            if (count == 0) continue;
+            const std::uint64_t first = start + done;
             const Outcome part = compareWithHardware(shape.shape, first, count);
             if (part.mismatches != 0) {
                 std::fprintf(stderr, "\n%s, pairs %llu to %llu: %s\n", std::string(shape.name).c_str(),
@@ -70,13 +73,13 @@ int main(int argc, char** argv) {
     const auto began = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (unsigned i = 0; i < cores; ++i) threads.emplace_back(work);
-    const std::uint64_t total = perShape * shapes;
+    const std::uint64_t total = wanted;
     for (;;) {
         const std::uint64_t done = pairsDone.load();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         std::fprintf(stderr, "\r%llu of %llu operand pairs (%.0f%%) on %u cores, %.0f s   ",
                      static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
-                     100.0 * static_cast<double>(done) / static_cast<double>(total), cores, seconds);
+                     total == 0 ? 100.0 : 100.0 * static_cast<double>(done) / static_cast<double>(total), cores, seconds);
         if (done >= total) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }

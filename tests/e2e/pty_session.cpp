@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -47,6 +48,18 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     close_range(3, ~0U, 0);
     execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
+}
+
+// The command that starts `binary`: the binary itself, or, where
+// VELTRANE_PROGRAM_UNDER_TEST is set, that command instead (words parted by
+// blanks), such as an emulator and the program built for another machine.
+std::vector<std::string> programCommand(const std::string& binary) {
+    const char* given = std::getenv("VELTRANE_PROGRAM_UNDER_TEST");
+    if (given == nullptr || *given == '\0') return {binary};
+    std::vector<std::string> words;
+    std::istringstream text(given);
+    for (std::string word; text >> word;) words.push_back(word);
+    return words;
 }
 
 void appendUtf8(std::string& out, std::uint32_t codePoint) {
@@ -197,7 +210,7 @@ PtySession::PtySession(const SessionOptions& options)
         outputPipe_ = outputPipe[0];
     }
 
-    std::vector<std::string> argvTexts{options.binary};
+    std::vector<std::string> argvTexts = programCommand(options.binary);
     for (const auto& argument : options.arguments) argvTexts.push_back(argument);
     std::vector<std::string> envTexts = environmentEntries(options.environment);
     auto argv = pointersTo(argvTexts);
@@ -211,7 +224,7 @@ PtySession::PtySession(const SessionOptions& options)
         dup2(slave_, 0);
         dup2(options.outputToPipe ? outputPipe[1] : slave_, 1);
         dup2(slave_, 2);
-        execProgram(options.binary, argv, envp);
+        execProgram(argvTexts.front(), argv, envp);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     if (outputPipe_ >= 0) {
@@ -483,7 +496,7 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
     int outputPipe[2], errorPipe[2];
     if (pipe2(outputPipe, O_CLOEXEC) != 0 || pipe2(errorPipe, O_CLOEXEC) != 0) fail("pipe");
 
-    std::vector<std::string> argvTexts{VELTRANE_BINARY};
+    std::vector<std::string> argvTexts = programCommand(VELTRANE_BINARY);
     std::vector<std::string> envTexts = environmentEntries(environment);
     auto argv = pointersTo(argvTexts);
     auto envp = pointersTo(envTexts);
@@ -495,7 +508,7 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
         dup2(source == InputSource::pipe ? inputPipe[0] : inputFile, 0);
         dup2(outputPipe[1], 1);
         dup2(errorPipe[1], 2);
-        execProgram(VELTRANE_BINARY, argv, envp);
+        execProgram(argvTexts.front(), argv, envp);
     }
     if (inputPipe[0] >= 0) close(inputPipe[0]);
     if (inputFile >= 0) close(inputFile);

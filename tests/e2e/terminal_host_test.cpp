@@ -35,7 +35,7 @@ bool sameModes(const termios& a, const termios& b) {
 // A screen as a terminal emulator shows it.
 class VirtualTerminal {
 public:
-    VirtualTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
+    VirtualTerminal(int rows, int columns) : columns_(columns) {
         vt_ = vterm_new(rows, columns);
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
@@ -74,7 +74,7 @@ public:
     }
 
 private:
-    int rows_, columns_;
+    int columns_;
     VTerm* vt_;
     VTermScreen* screen_;
     bool cursorVisible_ = true;
