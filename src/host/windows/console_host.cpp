@@ -181,6 +181,11 @@ ConsoleHost::ConsoleHost(HostModes modes)
         GetConsoleMode(input_, &e.savedInputMode);
         InterlockedExchange(&e.inputTaken, 1);
         SetConsoleMode(input_, keyboardInputMode(e.savedInputMode));
+        // A console that reads a terminal (wine's) puts it in raw mode at the
+        // first look at the input: at once, so no key typed meanwhile is
+        // taken by the terminal's line editing.
+        DWORD waiting = 0;
+        GetNumberOfConsoleInputEvents(input_, &waiting);
     }
 }
 
