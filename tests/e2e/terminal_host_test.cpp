@@ -551,6 +551,8 @@ TEST(TerminalHostStreams, ClosedOutputPipeEndsQuietlyBySigpipeWithTheModesGivenB
     DriverRun run({.mode = "output", .pipedOutput = true});
     ASSERT_EQ(run.nextReport(), "modes 10");
     ASSERT_EQ(run.nextReport(), "ready");
+    // The first text is out before the wait: the key's output meets the closed pipe.
+    ASSERT_TRUE(run.pumpUntil([&] { return run.outputBytes() == "before the wait\r\n"; }));
     run.closeOutputReader();
     run.type("k");
     const std::optional<int> status = run.waitForChange();
