@@ -6,7 +6,7 @@
 //
 // Every reading of the bytes says two things: what they mean if nothing more
 // arrives, and how long more bytes could still change that. decodeKey
-// compares that wait with the time it is given; decodeDeadline reports it.
+// compares that wait with the time it is given, and reports it.
 #include "host/key_decoder.hpp"
 
 #include <array>
@@ -442,13 +442,10 @@ Reading readFirstKey(std::string_view pending) {
 KeyDecoding decodeKey(std::string_view pending, milliseconds sinceFirstByte) {
     if (pending.empty()) return {};
     const Reading reading = readFirstKey(pending);
-    if (sinceFirstByte < reading.waitFor) return {DecodeOutcome::needMoreBytes, Key{}, 0};
-    return reading.decided;
-}
-
-milliseconds decodeDeadline(std::string_view pending) {
-    if (pending.empty()) return milliseconds{0};
-    return readFirstKey(pending).waitFor;
+    if (sinceFirstByte < reading.waitFor) return {DecodeOutcome::needMoreBytes, Key{}, 0, reading.waitFor};
+    KeyDecoding decoding = reading.decided;
+    decoding.deadline = reading.waitFor;
+    return decoding;
 }
 
 }  // namespace veltrane
