@@ -458,6 +458,7 @@ struct WayOut {
     int signal;            // sent while the driver waits for a key, or 0
     const char* keys;      // typed instead
     int endingSignal;      // the signal it ends by, or 0 for exit status 0
+    friend void PrintTo(const WayOut& item, std::ostream* out) { *out << item.name; }
 };
 
 class TerminalHostWayOut : public ::testing::TestWithParam<WayOut> {};
