@@ -26,7 +26,7 @@ void addBytes(KeyAssembly& assembly, std::string_view bytes, HostClock::time_poi
 
 void decodePending(KeyAssembly& assembly, HostClock::time_point now) {
     while (!assembly.pending.empty()) {
-        // The decoder decides every key by its deadline: waiting is safe.
+        // needMoreBytes comes only before the deadline: no bytes wait for ever.
         const KeyDecoding decoding = decodeKey(assembly.pending, sinceFirstByte(assembly, now));
         if (decoding.outcome == DecodeOutcome::needMoreBytes) return;
         if (decoding.outcome == DecodeOutcome::key) assembly.typeAhead.push_back(decoding.key);
