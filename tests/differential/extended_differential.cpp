@@ -176,6 +176,8 @@ public:
     // Every operation on the pair.
     void pair(SoftExtended a, SoftExtended b, int power) {
         ++outcome_.pairs;
+        expect(std::isfinite(hardwareOf(a)) && std::isfinite(hardwareOf(b)),
+               [&] { return "operands " + describe(a) + ", " + describe(b) + " are not both finite"; });
         for (const Operation operation : {Operation::add, Operation::subtract, Operation::multiply, Operation::divide}) {
             this->operation(operation, a, b);
             this->operation(operation, b, a);
@@ -237,19 +239,22 @@ SoftExtended near(Random& random, int biased, int spread) {
     return withFields(random.coin(), biased + random.between(-spread, spread), significandBits(random));
 }
 
-// One unit in the last place up or down, across a change of binade.
+// One unit in the last place up or down, across a change of binade; the
+// other way at the end of the range (the program meets no infinite operand).
 SoftExtended neighbour(SoftExtended v, bool up) {
-    long double x = hardwareOf(v);
-    return bitsOf(std::nextafter(x, up ? HUGE_VALL : -HUGE_VALL));
+    const long double x = hardwareOf(v);
+    const long double next = std::nextafter(x, up ? HUGE_VALL : -HUGE_VALL);
+    return bitsOf(std::isfinite(next) ? next : std::nextafter(x, up ? -HUGE_VALL : HUGE_VALL));
 }
 
 // An extended value close to `centre`: its low significand bits moved by a few units.
 SoftExtended around(Random& random, long double centre) {
     SoftExtended v = bitsOf(centre);
-    const int moved = static_cast<int>(random.below(64));
-    const std::uint64_t delta = random.below(std::uint64_t{1} << random.below(8)) << moved;
+    const int place = static_cast<int>(random.below(64));
+    const std::uint64_t delta = random.below(std::uint64_t{1} << random.below(8)) << place;
     const long double shift = std::ldexp(static_cast<long double>(delta), biasedOf(v) - bias - 63);
-    return bitsOf(random.coin() ? centre + shift : centre - shift);
+    const long double moved = random.coin() ? centre + shift : centre - shift;
+    return bitsOf(std::isfinite(moved) ? moved : centre);
 }
 
 SoftExtended nearOne(Random& random) { return around(random, random.coin() ? 1.0L : 0.5L); }

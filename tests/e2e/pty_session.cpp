@@ -50,18 +50,6 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     _exit(127);
 }
 
-// The command that starts `binary`: the binary itself, or, where
-// VELTRANE_PROGRAM_UNDER_TEST is set, that command instead (words parted by
-// blanks), such as an emulator and the program built for another machine.
-std::vector<std::string> programCommand(const std::string& binary) {
-    const char* given = std::getenv("VELTRANE_PROGRAM_UNDER_TEST");
-    if (given == nullptr || *given == '\0') return {binary};
-    std::vector<std::string> words;
-    std::istringstream text(given);
-    for (std::string word; text >> word;) words.push_back(word);
-    return words;
-}
-
 void appendUtf8(std::string& out, std::uint32_t codePoint) {
     if (codePoint < 0x80) {
         out += static_cast<char>(codePoint);
@@ -210,7 +198,7 @@ PtySession::PtySession(const SessionOptions& options)
         outputPipe_ = outputPipe[0];
     }
 
-    std::vector<std::string> argvTexts = programCommand(options.binary);
+    std::vector<std::string> argvTexts{options.binary};
     for (const auto& argument : options.arguments) argvTexts.push_back(argument);
     std::vector<std::string> envTexts = environmentEntries(options.environment);
     auto argv = pointersTo(argvTexts);
@@ -224,7 +212,7 @@ PtySession::PtySession(const SessionOptions& options)
         dup2(slave_, 0);
         dup2(options.outputToPipe ? outputPipe[1] : slave_, 1);
         dup2(slave_, 2);
-        execProgram(argvTexts.front(), argv, envp);
+        execProgram(options.binary, argv, envp);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     if (outputPipe_ >= 0) {
@@ -474,6 +462,11 @@ std::optional<long> PtySession::cpuTicks() const {
 
 // ---------------------------------------------------------------- redirected
 
+std::string programUnderTest() {
+    const char* other = std::getenv("VELTRANE_E2E_PROGRAM");
+    return other != nullptr && *other != '\0' ? other : VELTRANE_BINARY;
+}
+
 RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment& environment, milliseconds timeout,
                                InputSource source) {
     int inputPipe[2] = {-1, -1};
@@ -496,7 +489,8 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
     int outputPipe[2], errorPipe[2];
     if (pipe2(outputPipe, O_CLOEXEC) != 0 || pipe2(errorPipe, O_CLOEXEC) != 0) fail("pipe");
 
-    std::vector<std::string> argvTexts = programCommand(VELTRANE_BINARY);
+    const std::string program = programUnderTest();
+    std::vector<std::string> argvTexts{program};
     std::vector<std::string> envTexts = environmentEntries(environment);
     auto argv = pointersTo(argvTexts);
     auto envp = pointersTo(envTexts);
@@ -508,7 +502,7 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
         dup2(source == InputSource::pipe ? inputPipe[0] : inputFile, 0);
         dup2(outputPipe[1], 1);
         dup2(errorPipe[1], 2);
-        execProgram(argvTexts.front(), argv, envp);
+        execProgram(program, argv, envp);
     }
     if (inputPipe[0] >= 0) close(inputPipe[0]);
     if (inputFile >= 0) close(inputFile);
