@@ -99,7 +99,8 @@ void moveToAnswerEnd(LineInput& input) {
 
 void showWaitingCursor(LineInput& input) {
     if (toScreen(input.console))
-        input.console.cursor = waitingCursorLook(input.place, input.edit.cursor, input.edit.insertMode);
+        input.console.cursor =
+            waitingCursorLook(input.place, input.edit.cursor, input.edit.insertMode, input.console.screen.attribute);
     refreshDisplay(input.console);
 }
 

@@ -52,8 +52,14 @@ public:
     void type(const std::string& text) { tmux("send-keys -t run -l " + quoted(text)); }
     void press(const std::string& keyName) { tmux("send-keys -t run " + keyName); }
 
-    // The rows as tmux shows them, trailing blanks kept.
-    std::vector<std::string> rows() { return lines(tmux("capture-pane -p -N -t run").first); }
+    // The rows as tmux shows them, trailing blanks kept; cells that an erase
+    // left blank, which tmux does not give back at a row's end, as spaces.
+    std::vector<std::string> rows() {
+        std::vector<std::string> shown = lines(tmux("capture-pane -p -N -t run").first);
+        for (std::string& row : shown)
+            if (row.size() < 80) row.append(80 - row.size(), ' ');
+        return shown;
+    }
     // The same with tmux's own SGR sequences in front of the characters they colour.
     std::vector<std::string> rowsWithColours() { return lines(tmux("capture-pane -p -e -t run").first); }
     std::string cursor() { return tmux("display -p -t run '#{cursor_y},#{cursor_x},#{cursor_flag}'").first; }

@@ -34,8 +34,12 @@ struct Emulator {
     bool alternateScreen = false;
     int linesScrolledOff = 0;
     std::vector<int> damagedCellsPerRow;
+    // libvterm erases in the current background, as xterm does; false makes
+    // it erase in the default colours instead, as GNU screen does.
+    bool erasesInBackground = true;
 
-    Emulator(int rows, int columns, bool utf8) : damagedCellsPerRow(static_cast<std::size_t>(rows), 0) {
+    Emulator(int rows, int columns, bool utf8, bool erasesInBackground = true)
+        : damagedCellsPerRow(static_cast<std::size_t>(rows), 0), erasesInBackground(erasesInBackground) {
         terminal = vterm_new(rows, columns);
         vterm_set_utf8(terminal, utf8 ? 1 : 0);
         screen = vterm_obtain_screen(terminal);
@@ -67,6 +71,19 @@ struct Emulator {
     Emulator& operator=(const Emulator&) = delete;
 
     void feed(std::string_view bytes) {
+        if (!erasesInBackground) {
+            // Each erase in the default colours: the pen saved with the cursor
+            // (DECSC), reset for the erase, and brought back (DECRC).
+            constexpr std::string_view erase = "\x1b[2J";
+            for (std::size_t at = bytes.find(erase); at != std::string_view::npos; at = bytes.find(erase)) {
+                write(bytes.substr(0, at));
+                write("\x1b" "7\x1b[0m\x1b[2J\x1b" "8");
+                bytes.remove_prefix(at + erase.size());
+            }
+        }
+        write(bytes);
+    }
+    void write(std::string_view bytes) {
         if (!bytes.empty()) vterm_input_write(terminal, bytes.data(), bytes.size());
     }
     void resize(int rows, int columns) {
@@ -138,12 +155,17 @@ char32_t expectedGlyph(std::uint8_t code, const TerminalTraits& traits) {
                 return "at " + std::to_string(row) + "," + std::to_string(column) + " (code " +
                        std::to_string(wanted.character) + ", attribute " + std::to_string(wanted.attribute) + ")";
             };
-            if (shown.chars[0] != expectedGlyph(wanted.character, traits) || shown.chars[1] != 0 || shown.width != 1)
+            // A blank (written, or left by an erase) shows only its background:
+            // its foreground and blink cannot be seen.
+            const char32_t glyph = expectedGlyph(wanted.character, traits);
+            const bool blank = glyph == U' ';
+            const bool sameCharacter = shown.chars[0] == glyph || (blank && shown.chars[0] == 0);
+            if (!sameCharacter || shown.chars[1] != 0 || shown.width != 1)
                 return ::testing::AssertionFailure() << "character " << shown.chars[0] << " " << where();
-            if (!showsForeground(shown.fg, foregroundOf(wanted.attribute), traits))
+            if (!blank && !showsForeground(shown.fg, foregroundOf(wanted.attribute), traits))
                 return ::testing::AssertionFailure() << "foreground " << where();
             if (!showsBlackBackground(shown.bg, traits)) return ::testing::AssertionFailure() << "background " << where();
-            if (static_cast<bool>(shown.attrs.blink) != blinks(wanted.attribute))
+            if (!blank && static_cast<bool>(shown.attrs.blink) != blinks(wanted.attribute))
                 return ::testing::AssertionFailure() << "blink " << where();
             if (shown.attrs.bold || shown.attrs.underline || shown.attrs.reverse || shown.attrs.italic)
                 return ::testing::AssertionFailure() << "stray attribute " << where();
@@ -242,11 +264,12 @@ ScreenCells titleLikeScreen() {
 }
 
 TerminalTraits traitsOf(bool trueColour, bool utf8, CursorShapeControl shapes = CursorShapeControl::decscusr,
-                        int rows = 25, int columns = 80) {
+                        int rows = 25, int columns = 80, bool erasesInBackground = false) {
     TerminalTraits traits;
     traits.trueColour = trueColour;
     traits.utf8 = utf8;
     traits.cursorShapes = shapes;
+    traits.erasesInBackground = erasesInBackground;
     traits.rows = rows;
     traits.columns = columns;
     return traits;
@@ -259,6 +282,12 @@ TerminalPicture pictureShowing(const ScreenCells& screen, const CursorLook& curs
     TerminalPicture shown;
     renderUpdate(shown, screen, cursor, traits);
     return shown;
+}
+
+std::string visibleBytes(std::string_view bytes) {
+    std::string out;
+    for (const char byte : bytes) out += byte == '\x1b' ? std::string("ESC") : std::string(1, byte);
+    return out;
 }
 
 int countSgr(std::string_view bytes) {
@@ -290,11 +319,28 @@ TEST(RenderBytes, TypedCharacterAtTheCursorIsOneByte) {
     ScreenCells screen;
     fill(screen, 10);
     print(screen, 14, 1, "Enter desired PARALLEL resistance? ", 10);
-    TerminalPicture shown = pictureShowing(screen, {true, 14, 36, CursorShape::underline}, traits);
+    TerminalPicture shown = pictureShowing(screen, {true, 14, 36, CursorShape::underline, 10}, traits);
     screen.at(14, 36) = {'4', 10};
-    EXPECT_EQ(renderUpdate(shown, screen, {true, 14, 37, CursorShape::underline}, traits), "4");
+    EXPECT_EQ(renderUpdate(shown, screen, {true, 14, 37, CursorShape::underline, 10}, traits), "4");
     screen.at(14, 37) = {0xEA, 10};  // Ω
-    EXPECT_EQ(renderUpdate(shown, screen, {true, 14, 38, CursorShape::underline}, traits), "\u03A9");
+    EXPECT_EQ(renderUpdate(shown, screen, {true, 14, 38, CursorShape::underline, 10}, traits), "\u03A9");
+}
+
+TEST(RenderBytes, PenIsLeftInTheColourOfTheNextTypedCharacterSoTheFirstIsOneByte) {
+    // Cleared in blinking yellow, the prompt in light green, and later text
+    // in light red: the frame ends with the pen in the prompt's colour.
+    for (const bool erases : {false, true}) {
+        const TerminalTraits traits = traitsOf(false, true, CursorShapeControl::decscusr, 25, 80, erases);
+        ScreenCells screen;
+        fill(screen, 0x8E);
+        print(screen, 14, 1, "Enter desired PARALLEL resistance? ", 10);
+        print(screen, 20, 1, "later text", 12);
+        TerminalPicture shown;
+        renderUpdate(shown, screen, {true, 14, 36, CursorShape::underline, 10}, traits);
+        screen.at(14, 36) = {'4', 10};
+        EXPECT_EQ(renderUpdate(shown, screen, {true, 14, 37, CursorShape::underline, 10}, traits), "4")
+            << (erases ? "erasing in the background" : "painting blanks");
+    }
 }
 
 TEST(RenderBytes, OneChangedCellFarAwayIsAPositionAndTheGlyph) {
@@ -440,8 +486,18 @@ TEST(RenderBytes, CursorShapesAndVisibilityAreSentOnlyWhenTheyChange) {
     }
 }
 
-TEST(RenderBytes, StartClearsTheNormalScreenAndHidesTheCursor) {
-    EXPECT_EQ(renderStart(traitsOf(false, true)), "\x1b[0m\x1b[H\x1b[2J\x1b[?25l");
+TEST(RenderBytes, FirstFrameErasesOnceInBlackWhereTheTerminalErasesInTheBackground) {
+    // The erase comes with the colour of the first text, which then needs none.
+    const ScreenCells screen = titleLikeScreen();
+    for (const auto& [trueColour, start] :
+         {std::pair{false, "\x1b[?25l\x1b[0;95;40m\x1b[2J\x1b[1;37HVELTRANE"},
+          std::pair{true, "\x1b[?25l\x1b[0;38;2;255;85;255;48;2;0;0;0m\x1b[2J\x1b[1;37HVELTRANE"}}) {
+        TerminalPicture shown;
+        const std::string bytes =
+            renderUpdate(shown, screen, hiddenCursor, traitsOf(trueColour, true, CursorShapeControl::decscusr, 25, 80, true));
+        EXPECT_EQ(bytes.substr(0, std::string_view(start).size()), start) << visibleBytes(bytes.substr(0, 40));
+        EXPECT_EQ(bytes.find("\x1b[2J", 1), bytes.find("\x1b[2J")) << "erased more than once";
+    }
 }
 
 TEST(RenderBytes, FinishResetsColoursAndShapeShowsTheCursorWhereTheProgramLeftIt) {
@@ -458,7 +514,6 @@ TEST(RenderBytes, FinishResetsColoursAndShapeShowsTheCursorWhereTheProgramLeftIt
         const TerminalTraits traits = traitsOf(true, true, item.control);
         Emulator emulator(25, 80, true);
         TerminalPicture shown;
-        emulator.feed(renderStart(traits));
         emulator.feed(renderUpdate(shown, screen, {true, 14, 66, CursorShape::halfBlock}, traits));
         const std::string bytes = renderFinish(shown, {false, 21, 1, CursorShape::underline}, traits);
         EXPECT_TRUE(onlyListedSequences(bytes));
@@ -490,7 +545,6 @@ TEST(RenderInEmulator, TwentyFourRowTerminalNeverDrawsRowTwentyFive) {
     // anything that reached it, or scrolled, shows.
     const TerminalTraits traits = traitsOf(false, true, CursorShapeControl::decscusr, 24, 80);
     Emulator emulator(25, 80, true);
-    emulator.feed(renderStart(traits));
     emulator.damagedCellsPerRow.assign(25, 0);
     ScreenCells screen;
     fill(screen, 0x1F);
@@ -510,7 +564,6 @@ TEST(RenderInEmulator, TooSmallTerminalShowsANoticeAndGetsTheGridBackWhenLargeEn
     const ScreenCells screen = titleLikeScreen();
     const CursorLook cursor{true, 14, 66, CursorShape::underline};
     Emulator emulator(25, 80, true);
-    emulator.feed(renderStart(large));
     TerminalPicture shown;
     emulator.feed(renderUpdate(shown, screen, cursor, large));
 
@@ -624,7 +677,6 @@ TEST_P(RenderRandomWalk, EmulatorAlwaysEndsUpShowingTheModel) {
         std::mt19937 random(seed);
         // One row more than the renderer is told of, to catch any write there.
         Emulator emulator(item.terminalRows + (item.terminalRows < screenRows ? 1 : 0), 80, item.utf8);
-        emulator.feed(renderStart(traits));
         emulator.damagedCellsPerRow.assign(emulator.damagedCellsPerRow.size(), 0);
         ScreenCells screen;
         CursorLook cursor;

@@ -80,7 +80,6 @@ private:
     ScreenCells lastCells_;
     CursorLook lastCursor_;
     bool anythingShown_ = false;
-    bool needStart_ = true;      // the first frame begins by taking the whole terminal
     bool frameDue_ = false;      // the model changed since the last frame
     bool bellDue_ = false;       // refused keys since the last frame: one bell for them all
     bool repaintDue_ = false;
@@ -229,14 +228,9 @@ void TerminalHost::bringUpToDate() {
     frameDue_ = false;
     const bool bell = std::exchange(bellDue_, false);
     if (!modes_.outputIsConsole || givenBack_) return;
+    // The first frame, on a picture that knows nothing, takes the whole terminal.
     std::string bytes;
-    if (anythingShown_) {
-        if (needStart_) {
-            bytes = renderStart(traits_);
-            needStart_ = false;
-        }
-        bytes += renderUpdate(picture_, lastCells_, lastCursor_, traits_);
-    }
+    if (anythingShown_) bytes = renderUpdate(picture_, lastCells_, lastCursor_, traits_);
     if (bell) bytes += '\a';
     drawFrame(bytes);
 }
@@ -271,7 +265,7 @@ void TerminalHost::writeOutput(std::string_view bytes) {
     if (bytes.empty()) return;
     appendStreamOutput(bytes, modes_.outputIsConsole);
     // Bytes written straight onto the terminal change what it shows.
-    if (modes_.outputIsConsole && !needStart_) picture_ = TerminalPicture{};
+    if (modes_.outputIsConsole) picture_ = TerminalPicture{};
 }
 
 void TerminalHost::soundBell() {
