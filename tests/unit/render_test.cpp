@@ -17,6 +17,7 @@
 
 #include "host/glyphs.hpp"
 #include "screen_texts.hpp"
+#include "whole_run.hpp"
 
 namespace veltrane {
 namespace {
@@ -664,6 +665,7 @@ struct EmulatorCase {
     bool trueColour, utf8;
     CursorShapeControl shapes;
     int terminalRows;
+    bool erases = false;  // the terminal erases in the current background
     friend void PrintTo(const EmulatorCase& item, std::ostream* out) { *out << item.name; }
 };
 
@@ -671,12 +673,13 @@ class RenderRandomWalk : public ::testing::TestWithParam<EmulatorCase> {};
 
 TEST_P(RenderRandomWalk, EmulatorAlwaysEndsUpShowingTheModel) {
     const EmulatorCase& item = GetParam();
-    const TerminalTraits traits = traitsOf(item.trueColour, item.utf8, item.shapes, item.terminalRows, 80);
+    const TerminalTraits traits = traitsOf(item.trueColour, item.utf8, item.shapes, item.terminalRows, 80, item.erases);
     const int drawnRows = std::min(item.terminalRows, screenRows);
     for (unsigned seed = 1; seed <= 20; ++seed) {
         std::mt19937 random(seed);
         // One row more than the renderer is told of, to catch any write there.
-        Emulator emulator(item.terminalRows + (item.terminalRows < screenRows ? 1 : 0), 80, item.utf8);
+        // An emulator that erases as the renderer was told the terminal does.
+        Emulator emulator(item.terminalRows + (item.terminalRows < screenRows ? 1 : 0), 80, item.utf8, item.erases);
         emulator.damagedCellsPerRow.assign(emulator.damagedCellsPerRow.size(), 0);
         ScreenCells screen;
         CursorLook cursor;
@@ -696,8 +699,12 @@ TEST_P(RenderRandomWalk, EmulatorAlwaysEndsUpShowingTheModel) {
             emulator.feed(bytes);
             ASSERT_TRUE(showsModel(emulator, screen, cursor, traits, drawnRows)) << "seed " << seed << " step " << step;
         }
-        if (item.terminalRows < screenRows) {
+        if (item.terminalRows < screenRows && !item.erases) {
             EXPECT_EQ(emulator.damagedCellsPerRow.back(), 0) << "seed " << seed;
+        } else if (item.terminalRows < screenRows) {
+            // An erase reaches the row the renderer does not know of; nothing
+            // may be written there.
+            EXPECT_EQ(emulator.rowText(item.terminalRows + 1, 80), std::string(80, ' ')) << "seed " << seed;
         }
     }
 }
@@ -708,8 +715,146 @@ INSTANTIATE_TEST_SUITE_P(
                       EmulatorCase{"rows25_truecolour_utf8", true, true, CursorShapeControl::decscusr, 25},
                       EmulatorCase{"rows25_16colours_ascii", false, false, CursorShapeControl::none, 25},
                       EmulatorCase{"rows24_16colours_utf8", false, true, CursorShapeControl::decscusr, 24},
-                      EmulatorCase{"rows24_truecolour_ascii", true, false, CursorShapeControl::decscusr, 24}),
+                      EmulatorCase{"rows24_truecolour_ascii", true, false, CursorShapeControl::decscusr, 24},
+                      EmulatorCase{"rows25_16colours_utf8_erasing", false, true, CursorShapeControl::decscusr, 25, true},
+                      EmulatorCase{"rows25_truecolour_ascii_erasing", true, false, CursorShapeControl::none, 25, true},
+                      EmulatorCase{"rows24_16colours_utf8_erasing", false, true, CursorShapeControl::decscusr, 24, true}),
     [](const ::testing::TestParamInfo<EmulatorCase>& info) { return std::string(info.param.name); });
+
+
+// ---- The program's own screens ----
+
+// Where the bytes write glyphs, as a terminal's parser reads them.
+struct GlyphRecorder {
+    VTerm* terminal = nullptr;
+    VTermStateCallbacks callbacks{};
+    std::vector<std::pair<VTermPos, char32_t>> written;
+
+    GlyphRecorder() {
+        terminal = vterm_new(25, 80);
+        vterm_set_utf8(terminal, 1);
+        VTermState* state = vterm_obtain_state(terminal);
+        callbacks.putglyph = [](VTermGlyphInfo* info, VTermPos position, void* self) {
+            static_cast<GlyphRecorder*>(self)->written.emplace_back(position, info->chars[0]);
+            return 1;
+        };
+        vterm_state_set_callbacks(state, &callbacks, this);
+        vterm_state_reset(state, 1);
+    }
+    ~GlyphRecorder() { vterm_free(terminal); }
+    GlyphRecorder(const GlyphRecorder&) = delete;
+    GlyphRecorder& operator=(const GlyphRecorder&) = delete;
+
+    void feed(std::string_view bytes) { vterm_input_write(terminal, bytes.data(), bytes.size()); }
+};
+
+// The pictures the program asks the terminal to show when the title's key,
+// the first answer's first key and the again-prompt's answer are taken.
+struct ProgramScreen {
+    const char* name;
+    ScreenCells cells;
+    CursorLook cursor;
+};
+
+std::vector<ProgramScreen> programScreens() {
+    testing::WatchedHost host;
+    host.script.type("k1000\r1500\rb\r");
+    testing::runWith(host, testing::onConsole);
+    const testing::Sight& title = host.sightAt('k');
+    const testing::Sight& entry = host.sightAt('1');
+    const testing::Sight& report = host.sightAt('b');
+    return {{"title", title.cells, title.cursor}, {"entry", entry.cells, entry.cursor}, {"report", report.cells, report.cursor}};
+}
+
+TerminalTraits traitsOfTerm(const char* term, bool trueColour) {
+    return traitsFrom({trueColour ? "truecolor" : nullptr, nullptr, nullptr, "C.UTF-8", term});
+}
+
+// What a shell left on the terminal, in colours of its own.
+constexpr std::string_view shellLeftovers =
+    "\x1b[41;33m%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%"
+    "\x1b[2;1H$ veltrane\x1b[44m\x1b[5;5H########\x1b[0m";
+
+TEST(RenderProgramScreens, TitleEntryAndReportReadBackCellForCellOnBothKindsOfTerminal) {
+    const std::vector<ProgramScreen> screens = programScreens();
+    // xterm erases in the background; GNU screen (TERM=screen) does not, so
+    // its blanks must all be painted black.
+    for (const char* term : {"xterm-256color", "screen"}) {
+        for (const bool trueColour : {false, true}) {
+            SCOPED_TRACE(std::string(term) + (trueColour ? ", truecolour" : ", 16 colours"));
+            const TerminalTraits traits = traitsOfTerm(term, trueColour);
+            Emulator emulator(25, 80, true, traits.erasesInBackground);
+            emulator.feed(shellLeftovers);
+            TerminalPicture shown;
+            for (const ProgramScreen& screen : screens) {
+                const std::string bytes = renderUpdate(shown, screen.cells, screen.cursor, traits);
+                EXPECT_TRUE(onlyListedSequences(bytes)) << screen.name;
+                emulator.feed(bytes);
+                EXPECT_TRUE(showsModel(emulator, screen.cells, screen.cursor, traits, 25)) << screen.name;
+            }
+        }
+    }
+}
+
+TEST(RenderProgramScreens, EmulatorThatErasesInTheDefaultColoursCatchesAnEraseInBlack) {
+    // The check above can fail: bytes for a terminal that erases in the
+    // background do not give a black screen on one that does not.
+    const ProgramScreen title = programScreens().front();
+    const TerminalTraits traits = traitsOfTerm("xterm-256color", false);
+    Emulator emulator(25, 80, true, false);
+    TerminalPicture shown;
+    emulator.feed(renderUpdate(shown, title.cells, title.cursor, traits));
+    EXPECT_FALSE(showsModel(emulator, title.cells, title.cursor, traits, 25));
+}
+
+TEST(RenderProgramScreens, FirstFrameOnATerminalThatErasesInBlackPaintsNoBlankBeyondAShortGap) {
+    const ProgramScreen title = programScreens().front();
+    const TerminalTraits traits = traitsOfTerm("xterm-256color", false);
+    GlyphRecorder recorder;
+    TerminalPicture shown;
+    recorder.feed(renderUpdate(shown, title.cells, title.cursor, traits));
+    int text = 0;
+    for (const Cell& cell : title.cells.cells) text += cell.character != ' ';
+    int blanks = 0;
+    for (const auto& [position, glyph] : recorder.written) {
+        if (glyph != U' ') continue;
+        ++blanks;
+        // A blank is written only where it is shorter than moving over it:
+        // between two texts on its row, at most three cells apart.
+        const int row = position.row + 1, column = position.col + 1;
+        int before = column - 1, after = column + 1;
+        while (before >= 1 && title.cells.at(row, before).character == ' ') --before;
+        while (after <= screenColumns && title.cells.at(row, after).character == ' ') ++after;
+        EXPECT_TRUE(before >= 1 && after <= screenColumns && after - before - 1 <= 3)
+            << "blank written at " << row << "," << column;
+    }
+    EXPECT_EQ(static_cast<int>(recorder.written.size()) - blanks, text) << "every text cell once";
+}
+
+TEST(RenderProgramScreens, FirstFrameOnGnuScreenWritesEveryCell) {
+    const ProgramScreen title = programScreens().front();
+    const TerminalTraits traits = traitsOfTerm("screen", false);
+    GlyphRecorder recorder;
+    TerminalPicture shown;
+    const std::string bytes = renderUpdate(shown, title.cells, title.cursor, traits);
+    recorder.feed(bytes);
+    std::vector<bool> seen(static_cast<std::size_t>(screenRows * screenColumns), false);
+    for (const auto& [position, glyph] : recorder.written) seen[static_cast<std::size_t>(position.row * screenColumns + position.col)] = true;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), screenRows * screenColumns);
+    EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
+}
+
+TEST(RenderProgramScreens, TitleAndEntryScreenStayWithinTheirBytesOnXterm) {
+    const std::vector<ProgramScreen> screens = programScreens();
+    for (const bool trueColour : {false, true}) {
+        const TerminalTraits traits = traitsOfTerm("xterm-256color", trueColour);
+        TerminalPicture shown;
+        const std::size_t title = renderUpdate(shown, screens[0].cells, screens[0].cursor, traits).size();
+        const std::size_t entry = renderUpdate(shown, screens[1].cells, screens[1].cursor, traits).size();
+        EXPECT_LE(title, trueColour ? 900u : 800u) << (trueColour ? "truecolour" : "16 colours");
+        EXPECT_LE(entry, 900u) << (trueColour ? "truecolour" : "16 colours");
+    }
+}
 
 }  // namespace
 }  // namespace veltrane
