@@ -664,6 +664,8 @@ std::optional<ExitInfo> PipedRun::waitForExit(milliseconds timeout) {
         if (Clock::now() >= deadline) break;
         readFor(milliseconds{5});  // the program never blocks on a full pipe
     }
+    // What it wrote last, up to the end of its output.
+    while (exit_ && output_fd_ >= 0 && Clock::now() < deadline) readFor(milliseconds{5});
     return exit_;
 }
 
