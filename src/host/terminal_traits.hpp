@@ -14,6 +14,9 @@ struct TerminalTraits {
     bool trueColour = false;  // COLORTERM truecolor or 24bit
     bool utf8 = true;
     CursorShapeControl cursorShapes = CursorShapeControl::decscusr;
+    // An erase fills with the current background colour (bce), so one erase
+    // leaves every cell a black blank; elsewhere blanks are painted one by one.
+    bool erasesInBackground = false;
     int rows = 25;            // the terminal's size
     int columns = 80;
 };
@@ -27,8 +30,8 @@ struct TraitSources {
     const char* term = nullptr;       // TERM
 };
 
-// Colour depth, character set and cursor-shape dialect; rows and columns
-// are left at their defaults.
+// Colour depth, character set, cursor-shape dialect and erasing; rows and
+// columns are left at their defaults.
 TerminalTraits traitsFrom(const TraitSources& sources);
 
 }  // namespace veltrane
