@@ -1,13 +1,20 @@
 // Joins the layers: this machine's host, and the program run on it.
+#include <cstdio>
 #include <memory>
 #include <new>
 
 #include "calculator/program_flow.hpp"
+#include "command_line.hpp"
 #include "host/posix/terminal_host.hpp"
 
 extern char** environ;  // the process's environment
 
-int main() {
+int main(int argc, char** argv) {
+    if (const auto answer = veltrane::answerCommandLine(argc, argv)) {
+        std::FILE* stream = answer->toStandardError ? stderr : stdout;
+        std::fputs(answer->text.c_str(), stream);
+        return std::fflush(stream) == 0 ? answer->exitStatus : 1;
+    }
     veltrane::HostModes modes;
     std::unique_ptr<veltrane::HostPort> host;
     try {
