@@ -6,13 +6,14 @@
 #include "console/line_input.hpp"
 #include "numeric/number_text.hpp"
 #include "numeric/real_number.hpp"
+#include "console/colours.hpp"
 #include "console/text_screen.hpp"
 
 namespace veltrane {
 
 namespace {
 
-constexpr int answerColour = 14;
+constexpr int answerColour = colour::yellow;
 constexpr auto rangeMessageHold = std::chrono::seconds(2);
 constexpr const char* tooSmallMessage = "INPUT VALUE OUT OF RANGE; MUST BE MORE THAT 0.1 OHM!";
 constexpr const char* tooLargeMessage = "INPUT VALUE OUT OF RANGE; MUST BE LESS THAN 100 MEGOHMS!";

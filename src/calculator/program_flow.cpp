@@ -10,6 +10,7 @@
 #include "console/line_input.hpp"
 #include "console/run_end.hpp"
 #include "console/startup_checks.hpp"
+#include "console/colours.hpp"
 #include "console/text_screen.hpp"
 
 namespace veltrane {
@@ -42,7 +43,7 @@ void showTitleUntilKey(Console& console) {
 // Both questions; gives the next state.
 FlowState askForEntries(Console& console, Calculation& calculation) {
     drawEntryScreen(console);
-    setColour(console, 10);
+    setColour(console, colour::lightGreen);
     calculation.desiredAnswer = readLine(console, prompt::desired);
     printText(console, "", true);
     if (isExitAnswer(calculation.desiredAnswer)) return FlowState::closing;
@@ -60,7 +61,7 @@ FlowState evaluate(Console& console, Calculation& calculation) {
 }
 
 FlowState askAgain(Console& console) {
-    setColour(console, 12);
+    setColour(console, colour::lightRed);
     positionCursor(console, 23, 1);
     return isAgainAnswer(readLine(console, prompt::again)) ? FlowState::entry : FlowState::closing;
 }

@@ -4,13 +4,14 @@
 
 #include "numeric/number_text.hpp"
 #include "numeric/real_number.hpp"
+#include "console/colours.hpp"
 #include "console/text_screen.hpp"
 
 namespace veltrane {
 
 namespace {
 
-constexpr int errorColour = 11;
+constexpr int errorColour = colour::lightCyan;
 
 // The magnitude of a stored value; the negation is exact.
 float magnitudeOf(float value) {

@@ -1,6 +1,7 @@
 #include "calculator/screens.hpp"
 
 #include "calculator/build_settings.hpp"
+#include "console/colours.hpp"
 #include "console/text_screen.hpp"
 
 namespace veltrane {
@@ -39,7 +40,7 @@ void printIndented(Console& console, int spaces, std::string_view text) {
 }
 
 void printTitleLine(Console& console) {
-    setColour(console, 13);
+    setColour(console, colour::lightMagenta);
     printLine(console, centred(programTitle));
 }
 
@@ -67,27 +68,27 @@ std::string centred(std::string_view text) {
 }
 
 void drawTitleScreen(Console& console) {
-    setColour(console, 13);
     positionCursor(console, 1, 1);
-    printLine(console, centred(programTitle));
+    printTitleLine(console);
 
-    setColour(console, 11);
+    setColour(console, colour::lightCyan);
     printEmptyLines(console, 1);
     printLine(console, centred(settings::creditLine));
     printEmptyLines(console, 2);
 
-    setColour(console, 10);
+    setColour(console, colour::lightGreen);
     printLine(console, centred(settings::versionLine));
     printLine(console, centred(settings::licenceLine));
     printEmptyLines(console, 2);
 
-    setColour(console, 12);
+    setColour(console, colour::lightRed);
     for (std::string_view line : descriptionLines) printIndented(console, 8, line);
     printEmptyLines(console, 2);
 
-    setColour(console, 11);
+    // The start line blinks; light cyan is set first and never shows.
+    setColour(console, colour::lightCyan);
     positionCursor(console, 20, 30);
-    setColour(console, 30);
+    setColour(console, colour::blinking(colour::yellow));
     printLine(console, "PRESS ANY KEY TO START");
 }
 
@@ -96,27 +97,27 @@ void drawEntryScreen(Console& console) {
     printTitleLine(console);
     printEmptyLines(console, 1);
 
-    setColour(console, 11);
+    setColour(console, colour::lightCyan);
     printDiagram(console);
     printEmptyLines(console, 1);
 
-    setColour(console, 2);
+    setColour(console, colour::green);
     printLine(console, "Press X To Exit Program");
     printEmptyLines(console, 1);
 }
 
 void drawClosingScreen(Console& console) {
     clearScreen(console);
-    setColour(console, 12);
+    setColour(console, colour::lightRed);
     for (std::string_view line : closingRequestLines) printIndented(console, 5, line);
 
-    setColour(console, 13);
+    setColour(console, colour::lightMagenta);
     printEmptyLines(console, 3);
     printIndented(console, 32, settings::addressName);
     printIndented(console, 31, settings::addressStreet);
     printIndented(console, 30, settings::addressTown);
 
-    setColour(console, 14);
+    setColour(console, colour::yellow);
     printEmptyLines(console, 3);
     printLine(console, "You will receive the latest version of this program (unless you specify an");
     printLine(console, settings::closingSecondLine);

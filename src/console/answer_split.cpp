@@ -1,14 +1,13 @@
 #include "console/answer_split.hpp"
 
+#include "numeric/number_text.hpp"
+
 namespace veltrane {
 
 namespace {
 
 constexpr char quote = '"';
 constexpr char separator = ',';
-
-// Tab and line feed separate like spaces, though typing cannot put them in.
-bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 std::size_t skipBlanks(std::string_view text, std::size_t from) {
     while (from < text.size() && isLeadingBlank(text[from])) ++from;

@@ -26,9 +26,6 @@ constexpr std::size_t mostHeldCharacters = 16;
 
 constexpr std::uint8_t streamNothing = 0;
 constexpr std::uint8_t streamLineFeed = 10;
-constexpr std::uint8_t streamIgnored = 253;
-
-bool toScreen(const Console& console) { return console.modes.outputIsConsole; }
 
 // One line input under way.
 struct LineInput {
@@ -49,7 +46,7 @@ std::optional<Key> nextLineKey(Console& console) {
             case StreamInputKind::byte: break;
         }
         // A line ended by 13 and 10 is one answer: the 10 does nothing.
-        if (input.byte == streamNothing || input.byte == streamLineFeed || input.byte == streamIgnored) continue;
+        if (input.byte == streamNothing || input.byte == streamLineFeed || input.byte == ignoredCharacter) continue;
         return characterKey(input.byte);
     }
 }
@@ -63,7 +60,7 @@ bool anotherKeyWaiting(Console& console) {
 // The screen follows the answer: written again where it changed, the
 // cursor back on the cursor index's cell.
 void showEdit(LineInput& input, const Text& before) {
-    if (!toScreen(input.console)) return;
+    if (!outputIsScreen(input.console)) return;
     echoAnswerChange(input.console, input.place, before, input.edit.answer);
     moveScreenCursorTo(input.console, input.place, input.edit.answer, input.edit.cursor);
 }
@@ -75,7 +72,7 @@ void putGroup(LineInput& input, std::string_view group) {
         return;
     }
     // Redirected output is a transcript: what goes into the answer goes there.
-    if (!toScreen(input.console)) writeText(input.console, group);
+    if (!outputIsScreen(input.console)) writeText(input.console, group);
     showEdit(input, before);
 }
 
@@ -93,12 +90,12 @@ void holdCharacter(LineInput& input, std::uint8_t code) {
 
 // Where "*Break*" and the failure report begin.
 void moveToAnswerEnd(LineInput& input) {
-    if (toScreen(input.console))
+    if (outputIsScreen(input.console))
         moveScreenCursorTo(input.console, input.place, input.edit.answer, answerLength(input.edit));
 }
 
 void showWaitingCursor(LineInput& input) {
-    if (toScreen(input.console))
+    if (outputIsScreen(input.console))
         input.console.cursor = waitingCursorLook(input.place, input.edit.cursor, input.edit.insertMode);
     refreshDisplay(input.console);
 }
@@ -143,7 +140,7 @@ void actOnKey(LineInput& input, LineAction action) {
 Text editAnswer(Console& console) {
     LineInput input{console, AnswerEdit{}, answerPlaceAtCursor(console.screen), Text{}};
     // A prompt that filled its row leaves the answer to begin on the next.
-    if (toScreen(console)) moveScreenCursorTo(console, input.place, input.edit.answer, 0);
+    if (outputIsScreen(console)) moveScreenCursorTo(console, input.place, input.edit.answer, 0);
     for (;;) {
         // Held characters mean a key is waiting: no wait, no redraw.
         if (input.held.empty()) showWaitingCursor(input);

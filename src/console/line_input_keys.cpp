@@ -4,7 +4,6 @@ namespace veltrane {
 
 namespace {
 
-constexpr std::uint8_t ignoredCharacter = 253;
 constexpr std::uint8_t altF10 = scan::altF1 + 9;
 
 bool within(std::uint8_t code, std::uint8_t first, std::uint8_t last) { return code >= first && code <= last; }

@@ -7,6 +7,10 @@
 
 namespace veltrane {
 
+// The character code that neither a line input nor the key poll takes: a
+// key that gives it is ignored, and so is the byte on redirected input.
+constexpr std::uint8_t ignoredCharacter = 253;
+
 enum class LineAction : std::uint8_t {
     putCharacter,   // the key's code goes into the answer
     enter,

@@ -17,8 +17,6 @@ constexpr int labelRow = screenRows;
 constexpr int highestColour = 31;
 constexpr int firstBlinkingColour = 16;
 
-bool toScreen(const Console& console) { return console.modes.outputIsConsole; }
-
 void putCharacter(TextScreen& screen, std::uint8_t character) {
     screen.cells.at(screen.row, screen.column) = {character, screen.attribute};
     ++screen.column;
@@ -83,7 +81,7 @@ void positionCursor(Console& console, int row, int column, std::source_location 
 void printText(Console& console, std::string_view text, bool endsLine) {
     // The stream has no line of its own to fill, so its column can pass 81;
     // an empty item still fits there.
-    const int column = toScreen(console) ? console.screen.column : console.screen.streamColumn;
+    const int column = outputIsScreen(console) ? console.screen.column : console.screen.streamColumn;
     const int length = static_cast<int>(text.size());
     if (length > 0 && length > fullLineColumn - column && column != 1) endLine(console);
     writeText(console, text);
@@ -91,7 +89,7 @@ void printText(Console& console, std::string_view text, bool endsLine) {
 }
 
 void endLine(Console& console) {
-    if (!toScreen(console)) {
+    if (!outputIsScreen(console)) {
         console.host.writeOutput("\r\n");
         console.screen.streamColumn = 1;
         return;
@@ -102,7 +100,7 @@ void endLine(Console& console) {
 
 void writeText(Console& console, std::string_view text) {
     if (text.empty()) return;
-    if (!toScreen(console)) {
+    if (!outputIsScreen(console)) {
         // A transcript, not a picture: long lines stay whole.
         console.host.writeOutput(text);
         console.screen.streamColumn += static_cast<int>(text.size());
@@ -132,7 +130,7 @@ void lineFeed(TextScreen& screen) {
 }
 
 void refreshDisplay(Console& console) {
-    if (!toScreen(console)) return;
+    if (!outputIsScreen(console)) return;
     CursorLook look = console.cursor;
     if (!look.visible) {
         // A hidden cursor still tells the host where output stands, so the

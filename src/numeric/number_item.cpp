@@ -8,11 +8,10 @@
 
 #include "numeric/number_text.hpp"
 #include "numeric/run_failure.hpp"
+#include "numeric/wide_unsigned.hpp"
 
 namespace veltrane {
 namespace {
-
-__extension__ typedef unsigned __int128 Uint128;
 
 // ---- Exact digit generation ----------------------------------------------
 
@@ -40,35 +39,10 @@ constexpr std::array<Wide, largestFivePower + 1> powersOfFive = [] {
     Wide power{1, 0, 0};
     for (auto& p : powers) {
         p = power;
-        Uint128 carry = 0;
-        for (auto& limb : power) {
-            const Uint128 product = static_cast<Uint128>(limb) * 5 + carry;
-            limb = static_cast<std::uint64_t>(product);
-            carry = product >> 64;
-        }
+        multiplyLimbs(power, 5);
     }
     return powers;
 }();
-
-Wide multiplied(const Wide& a, std::uint32_t factor) {
-    Wide product{};
-    Uint128 carry = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const Uint128 part = static_cast<Uint128>(a[i]) * factor + carry;
-        product[i] = static_cast<std::uint64_t>(part);
-        carry = part >> 64;
-    }
-    return product;
-}
-
-// The low 64 bits of a >> shift, for 0 <= shift < 192.
-std::uint64_t shiftedRight(const Wide& a, int shift) {
-    const auto limb = static_cast<std::size_t>(shift / 64);
-    const int offset = shift % 64;
-    std::uint64_t bits = a[limb] >> offset;
-    if (offset != 0 && limb + 1 < a.size()) bits |= a[limb + 1] << (64 - offset);
-    return bits;
-}
 
 // floor(significand x 2^binaryExponent x 10^scale), known to lie below 10^18.
 std::uint64_t scaledDown(std::uint32_t significand, int binaryExponent, int scale) {
@@ -79,10 +53,11 @@ std::uint64_t scaledDown(std::uint32_t significand, int binaryExponent, int scal
         return static_cast<std::uint64_t>(whole / divisor);
     }
     // 10^scale = 5^scale x 2^scale: multiply by the five part, shift by the rest.
-    const Wide product = multiplied(powersOfFive[static_cast<std::size_t>(scale)], significand);
+    Wide product = powersOfFive[static_cast<std::size_t>(scale)];
+    multiplyLimbs(product, significand);  // no carry: the limbs hold 24 bits times 5^61
     const int shift = binaryExponent + scale;
     if (shift >= 0) return product[0] << shift;
-    return shiftedRight(product, -shift);
+    return limbBitsFrom(product, -shift);
 }
 
 // The first 17 significant digits of significand x 2^binaryExponent, exactly,

@@ -13,6 +13,7 @@
 #endif
 
 #include "numeric/run_failure.hpp"
+#include "numeric/wide_unsigned.hpp"
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the numeric rules need the 80-bit extended format (64-bit significand)");
@@ -29,8 +30,6 @@ struct ExtendedAccess {
 };
 
 namespace {
-
-__extension__ typedef unsigned __int128 Uint128;
 
 long double raw(Extended e) { return ExtendedAccess::raw(e); }
 
@@ -68,13 +67,7 @@ void trimTop(Limbs& a) {
 }
 
 void multiplyBySmall(Limbs& a, std::uint64_t factor) {
-    std::uint64_t carry = 0;
-    for (auto& limb : a) {
-        const Uint128 product = static_cast<Uint128>(limb) * factor + carry;
-        limb = static_cast<std::uint64_t>(product);
-        carry = static_cast<std::uint64_t>(product >> 64);
-    }
-    if (carry != 0) a.push_back(carry);
+    if (const std::uint64_t carry = multiplyLimbs(a, factor); carry != 0) a.push_back(carry);
     trimTop(a);
 }
 
@@ -104,15 +97,6 @@ bool anyBitBelow(const Limbs& a, int index) {
         if (a[i] != 0) return true;
     const int part = index % 64;
     return part != 0 && whole < a.size() && (a[whole] & ((std::uint64_t{1} << part) - 1)) != 0;
-}
-
-// The 64 bits of `a` from bit `low` upwards.
-std::uint64_t bitsFrom(const Limbs& a, int low) {
-    const auto limb = static_cast<std::size_t>(low / 64);
-    const int offset = low % 64;
-    std::uint64_t bits = limb < a.size() ? a[limb] >> offset : 0;
-    if (offset != 0 && limb + 1 < a.size()) bits |= a[limb + 1] << (64 - offset);
-    return bits;
 }
 
 Limbs shiftedLeft(const Limbs& a, int bits) {
@@ -176,7 +160,7 @@ long double exactlyScaled(std::uint64_t significand, int binaryExponent, int dec
         const int exponent = binaryExponent + decimalExponent;
         if (length <= 64) return std::ldexp(static_cast<long double>(product[0]), exponent);
         const int dropped = length - 64;
-        return roundedToExtended(bitsFrom(product, dropped), bitAt(product, dropped - 1),
+        return roundedToExtended(limbBitsFrom(product, dropped), bitAt(product, dropped - 1),
                                  anyBitBelow(product, dropped - 1), exponent + dropped);
     }
     // Divide by 5^n with enough quotient bits for the significand and the

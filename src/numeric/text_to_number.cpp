@@ -22,7 +22,6 @@ constexpr int largestExponent = 32767;
 
 constexpr int endOfText = -1;
 
-bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 // Inside a decimal number a carriage return is skipped as well.
 bool isBlankInNumber(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
