@@ -114,7 +114,8 @@ void compareFlags(std::vector<std::string>& out, const char* field, tcflag_t bef
 }  // namespace
 
 std::vector<std::string> environmentEntries(const ProgramEnvironment& environment) {
-    std::vector<std::string> entries{"TERM=" + environment.term, "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
+    std::vector<std::string> entries{"LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
+    if (environment.term) entries.push_back("TERM=" + *environment.term);
     if (environment.trueColour) entries.emplace_back("COLORTERM=truecolor");
     if (environment.no87) entries.push_back("NO87=" + *environment.no87);
     for (const auto& entry : environment.extra) entries.push_back(entry);
@@ -462,7 +463,7 @@ std::optional<long> PtySession::cpuTicks() const {
 // ---------------------------------------------------------------- redirected
 
 RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment& environment, milliseconds timeout,
-                               InputSource source) {
+                               InputSource source, const std::vector<std::string>& arguments) {
     int inputPipe[2] = {-1, -1};
     int inputFile = -1;
     if (source == InputSource::pipe) {
@@ -484,6 +485,7 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
     if (pipe2(outputPipe, O_CLOEXEC) != 0 || pipe2(errorPipe, O_CLOEXEC) != 0) fail("pipe");
 
     std::vector<std::string> argvTexts{VELTRANE_BINARY};
+    argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envTexts = environmentEntries(environment);
     auto argv = pointersTo(argvTexts);
     auto envp = pointersTo(envTexts);

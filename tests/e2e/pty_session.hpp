@@ -21,7 +21,7 @@ using std::chrono::milliseconds;
 // The environment a program is started with: nothing of the test's own
 // environment leaks in.
 struct ProgramEnvironment {
-    std::string term = "xterm-256color";
+    std::optional<std::string> term = "xterm-256color";  // nullopt: no TERM at all
     bool trueColour = true;               // COLORTERM=truecolor, or unset
     std::optional<std::string> no87;      // NO87=<value>, or unset
     std::vector<std::string> extra;       // further NAME=value entries
@@ -185,7 +185,8 @@ struct RedirectedResult {
 };
 
 RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment& environment = {},
-                               milliseconds timeout = milliseconds{5000}, InputSource source = InputSource::pipe);
+                               milliseconds timeout = milliseconds{5000}, InputSource source = InputSource::pipe,
+                               const std::vector<std::string>& arguments = {});
 
 // Bytes made visible: control codes as \xNN, so a failing comparison can be read.
 std::string visible(std::string_view bytes);
