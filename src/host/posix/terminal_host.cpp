@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "host/posix/host_emergency.hpp"
+#include "host/held_keys.hpp"
 #include "host/key_assembly.hpp"
 #include "host/posix/stream_output.hpp"
 #include "host/render.hpp"
@@ -60,6 +61,7 @@ private:
     void bringUpToDate();
     void drawFrame(const std::string& bytes);
     bool waitForKeys(std::optional<HostClock::time_point> until);
+    bool keyReady();
     void pollKeyboard(int timeout);
     void giveBackTerminal();
 
@@ -125,7 +127,9 @@ TerminalHost::~TerminalHost() {
 void TerminalHost::giveBackTerminal() {
     if (emergency.drawingTaken) {
         if (!givenBack_ && ownsTerminal(STDOUT_FILENO)) {
-            const std::string bytes = renderFinish(picture_, lastCursor_, traits_);
+            // Ending on a too small window: what fits of the last screen stays, not the notice.
+            std::string bytes = renderLeftover(picture_, lastCells_, traits_);
+            bytes += renderFinish(picture_, lastCursor_, traits_);
             publishRestoreBytes(bytes);  // a signal during the write sends the same
             endUnlessWritten(writeAll(STDOUT_FILENO, bytes), true);
         }
@@ -245,7 +249,7 @@ bool TerminalHost::waitForKeys(std::optional<HostClock::time_point> until) {
         serviceEvents();
         const HostClock::time_point now = HostClock::now();
         decodePending(keys_, now);
-        if (!keys_.typeAhead.empty()) return true;
+        if (keyReady()) return true;
         const bool lastLook = until && now >= *until;
         std::optional<HostClock::time_point> wake = until;
         if (const auto decodeTime = nextDecodeTime(keys_, now)) wake = wake ? std::min(*wake, *decodeTime) : *decodeTime;
@@ -253,9 +257,14 @@ bool TerminalHost::waitForKeys(std::optional<HostClock::time_point> until) {
         if (lastLook) {
             serviceEvents();
             decodePending(keys_, HostClock::now());
-            return !keys_.typeAhead.empty();
+            return keyReady();
         }
     }
+}
+
+// While the window is too small the picture is only the notice: keys wait.
+bool TerminalHost::keyReady() {
+    return keyReadyToTake(keys_.typeAhead, modes_.outputIsConsole && windowTooSmall(traits_));
 }
 
 // One poll() on the keyboard and the self-pipe, reading what has come.
@@ -344,7 +353,9 @@ StreamInput TerminalHost::readInputByte() {
 std::unique_ptr<HostPort> openTerminalHost(HostModes& modes) {
     if (hostOpen) throw std::logic_error("the terminal host is already open");
     modes.inputIsConsole = ::isatty(STDIN_FILENO) == 1;
-    modes.outputIsConsole = ::isatty(STDOUT_FILENO) == 1;
+    // A terminal that cannot place the cursor (TERM unset, empty or dumb)
+    // is no screen: it gets the plain stream, and keys are still read from it.
+    modes.outputIsConsole = ::isatty(STDOUT_FILENO) == 1 && terminalPlacesCursor(std::getenv("TERM"));
     hostOpen = true;
     return std::make_unique<TerminalHost>(modes);
 }
