@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!pending.empty()) {
         const veltrane::KeyDecoding decoding = veltrane::decodeKey(pending, elapsed);
         if (decoding.outcome == veltrane::DecodeOutcome::needMoreBytes) {
-            if (elapsed >= veltrane::decodeDeadline(pending)) std::abort();  // would wait past its own deadline
+            if (elapsed >= decoding.deadline) std::abort();  // would wait past its own deadline
             // Whatever comes next, the deadline decides: the same bytes later are decided.
-            const auto late = veltrane::decodeKey(pending, veltrane::decodeDeadline(pending));
+            const auto late = veltrane::decodeKey(pending, decoding.deadline);
             if (late.outcome == veltrane::DecodeOutcome::needMoreBytes) std::abort();
             return 0;
         }

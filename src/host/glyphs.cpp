@@ -105,7 +105,7 @@ std::string_view glyphUtf8(std::uint8_t code) {
     return {glyph.bytes.data(), glyph.length};
 }
 
-char glyphAscii(std::uint8_t code) { return asciiStandIns[code]; }
+std::string_view glyphAscii(std::uint8_t code) { return {&asciiStandIns[code], 1}; }
 
 std::optional<std::uint8_t> codeOfGlyph(char32_t codePoint) {
     // Control code points are keys, not glyphs; the space is code 32 only.

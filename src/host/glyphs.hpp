@@ -9,8 +9,8 @@ namespace veltrane {
 
 // The UTF-8 text of code `code`'s glyph (a single-width code point).
 std::string_view glyphUtf8(std::uint8_t code);
-// A one-byte ASCII stand-in for code `code` (itself for 32 to 126).
-char glyphAscii(std::uint8_t code);
+// The one-byte ASCII stand-in for code `code` (itself for 32 to 126).
+std::string_view glyphAscii(std::uint8_t code);
 // The code whose glyph is `codePoint`, for characters typed on a UTF-8 terminal.
 std::optional<std::uint8_t> codeOfGlyph(char32_t codePoint);
 

@@ -7,12 +7,9 @@
 namespace veltrane {
 namespace {
 
-// Past its own deadline by this much, a decoder that still asks for more
-// bytes is not going to decide: the bytes are swallowed like an unknown
-// sequence rather than waited on forever.
-constexpr std::chrono::milliseconds undecidedGrace{200};
-// A decoder that decides only once its deadline has strictly passed.
-constexpr std::chrono::milliseconds decideMoment{2};
+std::chrono::milliseconds sinceFirstByte(const KeyAssembly& assembly, HostClock::time_point now) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now - assembly.arrivals.front());
+}
 
 void dropPending(KeyAssembly& assembly, std::size_t count) {
     count = std::min(count, assembly.pending.size());
@@ -29,13 +26,9 @@ void addBytes(KeyAssembly& assembly, std::string_view bytes, HostClock::time_poi
 
 void decodePending(KeyAssembly& assembly, HostClock::time_point now) {
     while (!assembly.pending.empty()) {
-        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - assembly.arrivals.front());
-        const KeyDecoding decoding = decodeKey(assembly.pending, since);
-        if (decoding.outcome == DecodeOutcome::needMoreBytes) {
-            if (since < decodeDeadline(assembly.pending) + undecidedGrace) return;
-            dropPending(assembly, assembly.pending.size());
-            return;
-        }
+        // needMoreBytes comes only before the deadline: no bytes wait for ever.
+        const KeyDecoding decoding = decodeKey(assembly.pending, sinceFirstByte(assembly, now));
+        if (decoding.outcome == DecodeOutcome::needMoreBytes) return;
         if (decoding.outcome == DecodeOutcome::key) assembly.typeAhead.push_back(decoding.key);
         // Always move on by at least one byte, so no answer can stall the loop.
         dropPending(assembly, std::max<std::size_t>(decoding.consumed, 1));
@@ -44,10 +37,7 @@ void decodePending(KeyAssembly& assembly, HostClock::time_point now) {
 
 std::optional<HostClock::time_point> nextDecodeTime(const KeyAssembly& assembly, HostClock::time_point now) {
     if (assembly.pending.empty()) return std::nullopt;
-    const HostClock::time_point deadline = assembly.arrivals.front() + decodeDeadline(assembly.pending);
-    if (now < deadline) return deadline;
-    if (now < deadline + decideMoment) return deadline + decideMoment;
-    return deadline + undecidedGrace;
+    return assembly.arrivals.front() + decodeKey(assembly.pending, sinceFirstByte(assembly, now)).deadline;
 }
 
 void discardKeys(KeyAssembly& assembly) {

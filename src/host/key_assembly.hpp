@@ -27,8 +27,8 @@ void addBytes(KeyAssembly& assembly, std::string_view bytes, HostClock::time_poi
 void decodePending(KeyAssembly& assembly, HostClock::time_point now);
 
 // When to look at the pending bytes again if nothing more comes: the
-// decoder's deadline, then (for a decoder that wants a moment past it) a
-// little later, then when they are given up; none when nothing is pending.
+// decoder's deadline for the first key, later than `now` while that key is
+// unfinished (not later once it is decided); none when nothing is pending.
 std::optional<HostClock::time_point> nextDecodeTime(const KeyAssembly& assembly, HostClock::time_point now);
 
 // Drops decoded keys and pending bytes.

@@ -6,12 +6,13 @@
 //
 // Every reading of the bytes says two things: what they mean if nothing more
 // arrives, and how long more bytes could still change that. decodeKey
-// compares that wait with the time it is given; decodeDeadline reports it.
+// compares that wait with the time it is given, and reports it.
 #include "host/key_decoder.hpp"
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "host/glyphs.hpp"
 
@@ -93,10 +94,6 @@ ScanForms scanFormsOf(NamedKey named) {
     }
 }
 
-NamedKey functionKey(int number) {  // 1 to 12
-    return static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + number - 1);
-}
-
 // The PC keyboard has one scan code per key and modifier; with several
 // modifiers held, Alt wins over Ctrl and Ctrl over Shift, as in the BIOS.
 Key namedKeyWith(NamedKey named, Modifiers modifiers) {
@@ -172,6 +169,121 @@ Reading readPlain(std::string_view bytes) {
     return readUtf8(bytes);
 }
 
+// ---- The dialect tables -----------------------------------------------------
+//
+// One row per form some terminal sends; a new dialect is a new row. Where two
+// terminals give one form different meanings, one row settles it and its
+// comment says so: a form may appear only once in a table.
+
+// Keys of the form CSI n ~ (and rxvt's n ^, n @, n $): the key number, the
+// key, and the modifiers the number itself carries.
+struct NumberedKeyRow {
+    unsigned number;
+    NamedKey named;
+    Modifiers inherent = noModifiers;
+};
+
+constexpr NumberedKeyRow numberedKeys[] = {
+    {1, NamedKey::home}, {4, NamedKey::end},  // tmux, screen, the Linux console (Find, Select)
+    {7, NamedKey::home}, {8, NamedKey::end},  // rxvt
+    {2, NamedKey::insert}, {3, NamedKey::del}, {5, NamedKey::pageUp}, {6, NamedKey::pageDown},  // every terminal
+    // Old xterm (oldXtermFKeys, xterm-r5/r6) and rxvt send F1-F4 so.
+    {11, NamedKey::f1}, {12, NamedKey::f2}, {13, NamedKey::f3}, {14, NamedKey::f4},
+    {15, NamedKey::f5},  // all but the Linux console
+    {17, NamedKey::f6}, {18, NamedKey::f7}, {19, NamedKey::f8}, {20, NamedKey::f9}, {21, NamedKey::f10},  // all
+    // All; also Shift+F1/F2 on rxvt and the Linux console, where a real
+    // F11/F12 sends the same: F11/F12 wins.
+    {23, NamedKey::f11}, {24, NamedKey::f12},
+    // Shift+F3 to Shift+F10: rxvt, the Linux console.
+    {25, NamedKey::f3, shiftHeld}, {26, NamedKey::f4, shiftHeld}, {28, NamedKey::f5, shiftHeld},
+    {29, NamedKey::f6, shiftHeld}, {31, NamedKey::f7, shiftHeld}, {32, NamedKey::f8, shiftHeld},
+    {33, NamedKey::f9, shiftHeld}, {34, NamedKey::f10, shiftHeld},
+};
+
+// The final byte of a numbered key, and the modifiers it carries.
+struct NumberedEndingRow {
+    char final;
+    Modifiers inherent;
+};
+
+constexpr NumberedEndingRow numberedEndings[] = {
+    {'~', noModifiers},           // every terminal
+    {'^', ctrlHeld},              // rxvt: Ctrl
+    {'@', ctrlHeld | shiftHeld},  // rxvt: Ctrl+Shift
+    {'$', shiftHeld},             // rxvt: Shift
+};
+
+// Keys told by their final letter: CSI [1;m] letter, SS3 letter, or the
+// Linux console's ESC [ [ letter.
+enum class Introducer : std::uint8_t { csi, ss3, linuxConsole };
+
+struct LetterKeyRow {
+    Introducer introducer;
+    char final;
+    NamedKey named;
+    Modifiers inherent = noModifiers;
+};
+
+constexpr auto csi = Introducer::csi, ss3 = Introducer::ss3, linuxConsole = Introducer::linuxConsole;
+
+constexpr LetterKeyRow letterKeys[] = {
+    // xterm, VTE, Windows Terminal, xterm.js, tmux, the Linux console, rxvt.
+    {csi, 'A', NamedKey::up}, {csi, 'B', NamedKey::down}, {csi, 'C', NamedKey::right}, {csi, 'D', NamedKey::left},
+    // The same terminals in cursor-key mode (DECCKM); the screen terminfo's forms.
+    {ss3, 'A', NamedKey::up}, {ss3, 'B', NamedKey::down}, {ss3, 'C', NamedKey::right}, {ss3, 'D', NamedKey::left},
+    {csi, 'H', NamedKey::home}, {csi, 'F', NamedKey::end},  // xterm, VTE, Windows Terminal, xterm.js
+    {ss3, 'H', NamedKey::home}, {ss3, 'F', NamedKey::end},  // the same in cursor-key mode
+    // xterm, VTE, tmux, screen; xterm alters SS3 to CSI when a modifier is held.
+    {ss3, 'P', NamedKey::f1}, {ss3, 'Q', NamedKey::f2}, {ss3, 'R', NamedKey::f3}, {ss3, 'S', NamedKey::f4},
+    {csi, 'P', NamedKey::f1}, {csi, 'Q', NamedKey::f2}, {csi, 'R', NamedKey::f3}, {csi, 'S', NamedKey::f4},
+    // rxvt: Shift+arrow.
+    {csi, 'a', NamedKey::up, shiftHeld}, {csi, 'b', NamedKey::down, shiftHeld},
+    {csi, 'c', NamedKey::right, shiftHeld}, {csi, 'd', NamedKey::left, shiftHeld},
+    // rxvt: Ctrl+arrow.
+    {ss3, 'a', NamedKey::up, ctrlHeld}, {ss3, 'b', NamedKey::down, ctrlHeld},
+    {ss3, 'c', NamedKey::right, ctrlHeld}, {ss3, 'd', NamedKey::left, ctrlHeld},
+    // Shift+Tab: xterm, VTE, tmux, screen, rxvt, the Linux console with kbd 1.14 and later.
+    {csi, 'Z', NamedKey::shiftTab},
+    // The Linux console's F1-F5.
+    {linuxConsole, 'A', NamedKey::f1}, {linuxConsole, 'B', NamedKey::f2}, {linuxConsole, 'C', NamedKey::f3},
+    {linuxConsole, 'D', NamedKey::f4}, {linuxConsole, 'E', NamedKey::f5},
+};
+
+// The application keypad (SS3 with no parameters) of xterm and rxvt, and
+// what each key prints. VTE has no such mode.
+struct KeypadRow {
+    char final;
+    std::uint8_t printed;
+};
+
+constexpr KeypadRow keypadKeys[] = {
+    {'M', enterCode}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'},
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'}, {'w', '7'},
+    {'x', '8'}, {'y', '9'},
+};
+
+// The row whose `formOf` is `form`; nullptr when no terminal sends it.
+template <typename Row, std::size_t count, typename FormOf, typename Form>
+constexpr const Row* rowOf(const Row (&rows)[count], FormOf formOf, const Form& form) {
+    for (const Row& row : rows)
+        if (formOf(row) == form) return &row;
+    return nullptr;
+}
+
+template <typename Row, std::size_t count, typename FormOf>
+constexpr bool formsAreUnique(const Row (&rows)[count], FormOf formOf) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (rowOf(rows, formOf, formOf(rows[i])) != &rows[i]) return false;
+    return true;
+}
+
+constexpr auto numberOf = [](const NumberedKeyRow& row) { return row.number; };
+constexpr auto endingOf = [](const NumberedEndingRow& row) { return row.final; };
+constexpr auto letterOf = [](const LetterKeyRow& row) { return std::pair{row.introducer, row.final}; };
+constexpr auto keypadFinalOf = [](const KeypadRow& row) { return row.final; };
+static_assert(formsAreUnique(numberedKeys, numberOf) && formsAreUnique(numberedEndings, endingOf) &&
+              formsAreUnique(letterKeys, letterOf) && formsAreUnique(keypadKeys, keypadFinalOf));
+
 // ---- Control sequences (CSI and SS3) ----------------------------------------
 
 bool isParameterByte(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
@@ -198,76 +310,17 @@ std::optional<std::array<unsigned, 3>> numericParameters(std::string_view text, 
     return values;
 }
 
-// Keys of the form CSI n ~ (and rxvt's n ^, n @, n $), with the modifiers
-// the key number itself carries.
-struct NumberedKey {
-    NamedKey named;
-    Modifiers inherent;
-};
-
-std::optional<NumberedKey> numberedKey(unsigned number) {
-    switch (number) {
-        case 1: case 7: return NumberedKey{NamedKey::home, noModifiers};  // 7: rxvt
-        case 4: case 8: return NumberedKey{NamedKey::end, noModifiers};   // 8: rxvt
-        case 2: return NumberedKey{NamedKey::insert, noModifiers};
-        case 3: return NumberedKey{NamedKey::del, noModifiers};
-        case 5: return NumberedKey{NamedKey::pageUp, noModifiers};
-        case 6: return NumberedKey{NamedKey::pageDown, noModifiers};
-        case 11: case 12: case 13: case 14: case 15:  // F1-F4 here: old xterm, rxvt
-            return NumberedKey{functionKey(static_cast<int>(number) - 10), noModifiers};
-        case 17: case 18: case 19: case 20: case 21:
-            return NumberedKey{functionKey(static_cast<int>(number) - 11), noModifiers};
-        // 23 and 24 are also Shift+F1/F2 on rxvt and the Linux console, where
-        // a real F11/F12 sends the same: F11/F12 wins.
-        case 23: return NumberedKey{NamedKey::f11, noModifiers};
-        case 24: return NumberedKey{NamedKey::f12, noModifiers};
-        // Shift+F3 to Shift+F10 on rxvt and the Linux console.
-        case 25: case 26: return NumberedKey{functionKey(static_cast<int>(number) - 22), shiftHeld};
-        case 28: case 29: return NumberedKey{functionKey(static_cast<int>(number) - 23), shiftHeld};
-        case 31: case 32: case 33: case 34: return NumberedKey{functionKey(static_cast<int>(number) - 24), shiftHeld};
-        default: return std::nullopt;
-    }
-}
-
-std::optional<Key> keyOfNumberedSequence(const std::array<unsigned, 3>& p, std::size_t count, char final,
-                                         Modifiers extra) {
+// CSI n ~ or CSI n;m ~ (or another ending); `extra` holds the ending's
+// modifiers and an Alt from an ESC before.
+std::optional<Key> keyOfNumberedSequence(const std::array<unsigned, 3>& p, std::size_t count, Modifiers extra) {
     if (count < 1 || count > 2) return std::nullopt;
-    const std::optional<NumberedKey> numbered = numberedKey(p[0]);
+    const NumberedKeyRow* numbered = rowOf(numberedKeys, numberOf, p[0]);
     const std::optional<Modifiers> given = modifiersOfParameter(count == 2 ? p[1] : 1);
     if (!numbered || !given) return std::nullopt;
-    Modifiers modifiers = numbered->inherent | *given | extra;
-    if (final == '^') modifiers |= ctrlHeld;               // rxvt
-    if (final == '@') modifiers |= ctrlHeld | shiftHeld;   // rxvt
-    if (final == '$') modifiers |= shiftHeld;              // rxvt
-    return namedKeyWith(numbered->named, modifiers);
+    return namedKeyWith(numbered->named, numbered->inherent | *given | extra);
 }
 
-std::optional<NamedKey> cursorOrFunctionLetter(char final) {
-    switch (final) {
-        case 'A': return NamedKey::up;
-        case 'B': return NamedKey::down;
-        case 'C': return NamedKey::right;
-        case 'D': return NamedKey::left;
-        case 'H': return NamedKey::home;
-        case 'F': return NamedKey::end;
-        case 'P': return NamedKey::f1;
-        case 'Q': return NamedKey::f2;
-        case 'R': return NamedKey::f3;
-        case 'S': return NamedKey::f4;
-        default: return std::nullopt;
-    }
-}
-
-// The application keypad's keys (SS3 M, SS3 j to y, SS3 X): what they print.
-std::optional<std::uint8_t> keypadCharacter(char final) {
-    if (final == 'M') return enterCode;
-    if (final == 'X') return std::uint8_t{'='};
-    static constexpr std::string_view keypad = "*+,-./0123456789";  // SS3 j to SS3 y
-    if (final >= 'j' && final <= 'y') return static_cast<std::uint8_t>(keypad[static_cast<std::size_t>(final - 'j')]);
-    return std::nullopt;
-}
-
-std::optional<Key> keyOfLetterSequence(char introducer, const std::array<unsigned, 3>& p, std::size_t count,
+std::optional<Key> keyOfLetterSequence(Introducer introducer, const std::array<unsigned, 3>& p, std::size_t count,
                                        char final, Modifiers extra) {
     // Modifiers come as "1;m" (xterm), as a lone "m" (old xterm), or not at all.
     std::optional<Modifiers> given = noModifiers;
@@ -276,15 +329,11 @@ std::optional<Key> keyOfLetterSequence(char introducer, const std::array<unsigne
     if (count > 2 || !given) return std::nullopt;
     const Modifiers modifiers = *given | extra;
 
-    if (const std::optional<NamedKey> named = cursorOrFunctionLetter(final)) return namedKeyWith(*named, modifiers);
-    if (final >= 'a' && final <= 'd') {  // rxvt: Shift+arrow as CSI a-d, Ctrl+arrow as SS3 a-d
-        const NamedKey arrow = *cursorOrFunctionLetter(static_cast<char>(final - 'a' + 'A'));
-        return namedKeyWith(arrow, modifiers | (introducer == '[' ? shiftHeld : ctrlHeld));
-    }
-    if (introducer == '[' && final == 'Z') return namedKeyWith(NamedKey::shiftTab, modifiers);
-    if (introducer == 'O' && count == 0) {
-        if (const std::optional<std::uint8_t> printed = keypadCharacter(final)) {
-            const Key key = characterKey(*printed);
+    if (const LetterKeyRow* letter = rowOf(letterKeys, letterOf, std::pair{introducer, final}))
+        return namedKeyWith(letter->named, letter->inherent | modifiers);
+    if (introducer == ss3 && count == 0) {
+        if (const KeypadRow* keypad = rowOf(keypadKeys, keypadFinalOf, final)) {
+            const Key key = characterKey(keypad->printed);
             return extra ? withAlt(key) : key;
         }
     }
@@ -306,8 +355,8 @@ Reading readControlSequence(std::string_view bytes, Modifiers extra) {
     // The Linux console's F1-F5: ESC [ [ A to E.
     if (introducer == '[' && bytes[2] == '[') {
         if (bytes.size() == 3) return unfinished(3);
-        const char letter = bytes[3];
-        if (letter >= 'A' && letter <= 'E') return decided(keyOf(namedKeyWith(functionKey(letter - 'A' + 1), extra), 4));
+        if (const LetterKeyRow* letter = rowOf(letterKeys, letterOf, std::pair{linuxConsole, bytes[3]}))
+            return decided(keyOf(namedKeyWith(letter->named, letter->inherent | extra), 4));
         return decided(swallowed(isFinalByte(byteAt(bytes, 3)) ? 4 : 3));
     }
 
@@ -339,10 +388,11 @@ Reading readControlSequence(std::string_view bytes, Modifiers extra) {
     const auto numbers = numericParameters(parameters, count);
     std::optional<Key> key;
     if (numbers && !hasIntermediates) {
-        if (introducer == '[' && (final == '~' || final == '^' || final == '@' || final == '$'))
-            key = keyOfNumberedSequence(*numbers, count, final, extra);
+        const NumberedEndingRow* ending = introducer == '[' ? rowOf(numberedEndings, endingOf, final) : nullptr;
+        if (ending)
+            key = keyOfNumberedSequence(*numbers, count, ending->inherent | extra);
         else
-            key = keyOfLetterSequence(introducer, *numbers, count, final, extra);
+            key = keyOfLetterSequence(introducer == '[' ? csi : ss3, *numbers, count, final, extra);
     }
     return decided(key ? keyOf(*key, consumed) : swallowed(consumed));
 }
@@ -392,13 +442,10 @@ Reading readFirstKey(std::string_view pending) {
 KeyDecoding decodeKey(std::string_view pending, milliseconds sinceFirstByte) {
     if (pending.empty()) return {};
     const Reading reading = readFirstKey(pending);
-    if (sinceFirstByte < reading.waitFor) return {DecodeOutcome::needMoreBytes, Key{}, 0};
-    return reading.decided;
-}
-
-milliseconds decodeDeadline(std::string_view pending) {
-    if (pending.empty()) return milliseconds{0};
-    return readFirstKey(pending).waitFor;
+    if (sinceFirstByte < reading.waitFor) return {DecodeOutcome::needMoreBytes, Key{}, 0, reading.waitFor};
+    KeyDecoding decoding = reading.decided;
+    decoding.deadline = reading.waitFor;
+    return decoding;
 }
 
 }  // namespace veltrane

@@ -21,18 +21,17 @@ struct KeyDecoding {
     DecodeOutcome outcome = DecodeOutcome::needMoreBytes;
     Key key;                   // with outcome key
     std::size_t consumed = 0;  // bytes used up (key) or swallowed (noMatch)
+    // How long after pending[0] arrived the answer could still change, the
+    // same at any `sinceFirstByte`: loneEscapeTimeout or escapeSequenceTimeout
+    // while the first key is unfinished, zero once more bytes cannot change
+    // it or `pending` is empty. With needMoreBytes, when to call again.
+    std::chrono::milliseconds deadline{0};
 };
 
-// Decodes the first key in `pending` (non-empty). `sinceFirstByte` is the
-// time since pending[0] arrived; needMoreBytes asks for a call again when
-// more bytes come or the relevant timeout has passed. noMatch swallows bytes
-// that make no key (unknown or timed-out sequences, unmappable characters).
+// Decodes the first key in `pending`. `sinceFirstByte` is the time since
+// pending[0] arrived; needMoreBytes asks for a call again when more bytes
+// come or the deadline has passed. noMatch swallows bytes that make no key
+// (unknown or timed-out sequences, unmappable characters).
 KeyDecoding decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte);
-
-// How long after pending[0] arrived decodeKey may still answer needMoreBytes
-// (the deadline to poll for): loneEscapeTimeout or escapeSequenceTimeout
-// while the first key is unfinished, zero once it is decided or `pending`
-// is empty.
-std::chrono::milliseconds decodeDeadline(std::string_view pending);
 
 }  // namespace veltrane

@@ -150,13 +150,7 @@ void appendPen(std::string& out, Pen& pen, std::uint8_t attribute, const Termina
 }
 
 std::string_view glyphOf(std::uint8_t code, const TerminalTraits& traits) {
-    static const std::array<char, 256> asciiGlyphs = [] {
-        std::array<char, 256> table{};
-        for (std::size_t code = 0; code < table.size(); ++code) table[code] = glyphAscii(static_cast<std::uint8_t>(code));
-        return table;
-    }();
-    if (traits.utf8) return glyphUtf8(code);
-    return {&asciiGlyphs[code], 1};
+    return traits.utf8 ? glyphUtf8(code) : glyphAscii(code);
 }
 
 bool looksSame(const Cell& shown, const Cell& wanted, const TerminalTraits& traits) {

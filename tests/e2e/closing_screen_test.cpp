@@ -10,6 +10,7 @@ namespace {
 struct ExitCase {
     const char* name;
     std::vector<const char*> answers;  // each ended by Enter
+    friend void PrintTo(const ExitCase& item, std::ostream* out) { *out << item.name; }
 };
 
 class ExitAnswer : public ::testing::TestWithParam<ExitCase> {};

@@ -72,6 +72,7 @@ struct EditStep {
 struct EditCase {
     const char* name;
     std::vector<EditStep> steps;
+    friend void PrintTo(const EditCase& item, std::ostream* out) { *out << item.name; }
 };
 
 class LineEditing : public ::testing::TestWithParam<EditCase> {};

@@ -61,6 +61,9 @@ struct ReportCase {
     std::string partnerLine;
     std::string resultLine;
     std::string errorLine;  // empty when left out
+    friend void PrintTo(const ReportCase& report, std::ostream* out) {
+        *out << "desired " << report.desired << ", known " << report.known;
+    }
 };
 
 // Redirected output.

@@ -21,6 +21,7 @@ struct FailureCase {
     const char* desired;
     const char* known;
     const char* message;
+    friend void PrintTo(const FailureCase& item, std::ostream* out) { *out << item.name; }
 };
 
 class FailureReport : public ::testing::TestWithParam<FailureCase> {};

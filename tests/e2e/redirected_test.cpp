@@ -53,6 +53,7 @@ struct RedirectedCase {
     std::function<std::string(Centring)> expected;
     ProgramEnvironment environment = {};
     InputSource source = InputSource::pipe;
+    friend void PrintTo(const RedirectedCase& item, std::ostream* out) { *out << item.name; }
 };
 
 class Redirected : public ::testing::TestWithParam<RedirectedCase> {};

@@ -458,6 +458,7 @@ struct WayOut {
     int signal;            // sent while the driver waits for a key, or 0
     const char* keys;      // typed instead
     int endingSignal;      // the signal it ends by, or 0 for exit status 0
+    friend void PrintTo(const WayOut& item, std::ostream* out) { *out << item.name; }
 };
 
 class TerminalHostWayOut : public ::testing::TestWithParam<WayOut> {};
@@ -551,6 +552,8 @@ TEST(TerminalHostStreams, ClosedOutputPipeEndsQuietlyBySigpipeWithTheModesGivenB
     DriverRun run({.mode = "output", .pipedOutput = true});
     ASSERT_EQ(run.nextReport(), "modes 10");
     ASSERT_EQ(run.nextReport(), "ready");
+    // The first text is out before the wait: the key's output meets the closed pipe.
+    ASSERT_TRUE(run.pumpUntil([&] { return run.outputBytes() == "before the wait\r\n"; }));
     run.closeOutputReader();
     run.type("k");
     const std::optional<int> status = run.waitForChange();

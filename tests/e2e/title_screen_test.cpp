@@ -134,6 +134,7 @@ struct StartKeyCase {
     const char* name;
     const char* typed;
     const char* firstAnswer;
+    friend void PrintTo(const StartKeyCase& item, std::ostream* out) { *out << item.name; }
 };
 
 class TitleKey : public ::testing::TestWithParam<StartKeyCase> {};

@@ -104,19 +104,20 @@ TEST(GlyphTable, CodeOfGlyphAcceptsTypedLookAlikesAndRefusesTheRest) {
 
 TEST(GlyphTable, AsciiStandInsArePrintableAndKeepAscii) {
     for (int code = 0; code < 256; ++code) {
-        const char standIn = glyphAscii(static_cast<std::uint8_t>(code));
+        ASSERT_EQ(glyphAscii(static_cast<std::uint8_t>(code)).size(), 1u) << "code " << code;
+        const char standIn = glyphAscii(static_cast<std::uint8_t>(code)).front();
         EXPECT_GE(standIn, 32) << "code " << code;
         EXPECT_LE(standIn, 126) << "code " << code;
         if (code >= 32 && code <= 126) {
             EXPECT_EQ(standIn, static_cast<char>(code));
         }
     }
-    EXPECT_EQ(glyphAscii(0x00), ' ');
-    EXPECT_EQ(glyphAscii(0xFF), ' ');
-    EXPECT_EQ(glyphAscii(0x80), 'C');  // Ç
-    EXPECT_EQ(glyphAscii(0xC4), '-');  // ─
-    EXPECT_EQ(glyphAscii(0xB3), '|');  // │
-    EXPECT_EQ(glyphAscii(0xDB), '#');  // █
+    EXPECT_EQ(glyphAscii(0x00), " ");
+    EXPECT_EQ(glyphAscii(0xFF), " ");
+    EXPECT_EQ(glyphAscii(0x80), "C");  // Ç
+    EXPECT_EQ(glyphAscii(0xC4), "-");  // ─
+    EXPECT_EQ(glyphAscii(0xB3), "|");  // │
+    EXPECT_EQ(glyphAscii(0xDB), "#");  // █
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST(DecodeKey, EachDialectsSequencesGiveTheirPcKeyAndAreUsedUpWhole) {
         ASSERT_EQ(got.outcome, DecodeOutcome::key) << printable(c.bytes);
         EXPECT_EQ(got.key, c.key) << printable(c.bytes);
         EXPECT_EQ(got.consumed, c.bytes.size()) << printable(c.bytes);
-        EXPECT_EQ(decodeDeadline(c.bytes), milliseconds{0}) << printable(c.bytes);
+        EXPECT_EQ(got.deadline, milliseconds{0}) << printable(c.bytes);
     }
 }
 
@@ -178,7 +178,7 @@ TEST(DecodeKey, EveryProperPrefixAsksForMoreBytesUntilItsDeadline) {
     for (const KeyCase& c : everyDialect()) {
         for (std::size_t length = 1; length < c.bytes.size(); ++length) {
             const std::string_view prefix = std::string_view(c.bytes).substr(0, length);
-            const milliseconds deadline = decodeDeadline(prefix);
+            const milliseconds deadline = decodeKey(prefix, atOnce).deadline;
             ASSERT_GT(deadline, milliseconds{0}) << printable(prefix);
             for (const milliseconds since : {atOnce, justBeforeLoneEscape, deadline - milliseconds{1}})
                 EXPECT_EQ(decodeKey(prefix, since).outcome, DecodeOutcome::needMoreBytes)
@@ -194,13 +194,13 @@ TEST(LoneEscape, IsEscOnlyOnceTheLoneEscapePauseHasPassed) {
     ASSERT_EQ(esc.outcome, DecodeOutcome::key);
     EXPECT_EQ(esc.key, chr(27));
     EXPECT_EQ(esc.consumed, 1u);
-    EXPECT_EQ(decodeDeadline("\x1b"), loneEscapeTimeout);
+    EXPECT_EQ(decodeKey("\x1b", atOnce).deadline, loneEscapeTimeout);
 }
 
 TEST(LoneEscape, EscThenAnotherKeyAlreadyWaitingIsTakenAsAltOnlyWhenThePcHasSuchAKey) {
     // Esc Esc: Alt+Esc after the lone-Esc pause (rxvt's Alt+arrow is ESC ESC [ A).
     EXPECT_EQ(decodeKey("\x1b\x1b", justBeforeLoneEscape).outcome, DecodeOutcome::needMoreBytes);
-    EXPECT_EQ(decodeDeadline("\x1b\x1b"), loneEscapeTimeout);
+    EXPECT_EQ(decodeKey("\x1b\x1b", atOnce).deadline, loneEscapeTimeout);
     const KeyDecoding altEsc = decodeKey("\x1b\x1b", loneEscapeTimeout);
     EXPECT_EQ(altEsc.outcome, DecodeOutcome::key);
     EXPECT_EQ(altEsc.key, ext(0x01));
@@ -233,7 +233,7 @@ TEST(UnfinishedSequence, WaitsTheSequenceTimeoutAndIsThenSwallowedNotTyped) {
         {"\x1bO", DecodeOutcome::key, ext(0x18)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(decodeDeadline(c.bytes), escapeSequenceTimeout) << printable(c.bytes);
+        EXPECT_EQ(decodeKey(c.bytes, atOnce).deadline, escapeSequenceTimeout) << printable(c.bytes);
         EXPECT_EQ(decodeKey(c.bytes, loneEscapeTimeout).outcome, DecodeOutcome::needMoreBytes) << printable(c.bytes);
         EXPECT_EQ(decodeKey(c.bytes, escapeSequenceTimeout - milliseconds{1}).outcome, DecodeOutcome::needMoreBytes)
             << printable(c.bytes);
@@ -319,7 +319,7 @@ TEST(Utf8, BytesThatAreNotUtf8AreTakenOneByOneAsTheirCodes) {
 
 TEST(DecodeDeadline, IsZeroOnceTheFirstKeyIsDecided) {
     for (const std::string& bytes : {"a"s, "\x1b[A"s, "\x1bx"s, "\x1b[A\x1b"s, "a\x1b"s, "\xc3\xa9\x1b["s})
-        EXPECT_EQ(decodeDeadline(bytes), milliseconds{0}) << printable(bytes);
+        EXPECT_EQ(decodeKey(bytes, atOnce).deadline, milliseconds{0}) << printable(bytes);
 }
 
 // Whatever the bytes, a decision uses up at least one byte and never more
@@ -334,11 +334,12 @@ TEST(AnyBytes, AreAlwaysUsedUpAtLeastOneAndAtMostAllAtATime) {
         const KeyDecoding waiting = decodeKey(bytes, atOnce);
         if (waiting.outcome == DecodeOutcome::needMoreBytes) {
             EXPECT_EQ(waiting.consumed, 0u) << printable(bytes);
-            EXPECT_GT(decodeDeadline(bytes), atOnce) << printable(bytes);
+            EXPECT_GT(waiting.deadline, atOnce) << printable(bytes);
         } else {
-            EXPECT_EQ(decodeDeadline(bytes), milliseconds{0}) << printable(bytes);
+            EXPECT_EQ(waiting.deadline, milliseconds{0}) << printable(bytes);
         }
         const KeyDecoding late = decodeKey(bytes, escapeSequenceTimeout);
+        EXPECT_EQ(late.deadline, waiting.deadline) << "the deadline depends on the bytes alone: " << printable(bytes);
         ASSERT_NE(late.outcome, DecodeOutcome::needMoreBytes) << printable(bytes);
         ASSERT_GE(late.consumed, 1u) << printable(bytes);
         ASSERT_LE(late.consumed, bytes.size()) << printable(bytes);

@@ -117,7 +117,7 @@ bool showsBlackBackground(const VTermColor& colour, const TerminalTraits& traits
 }
 
 char32_t expectedGlyph(std::uint8_t code, const TerminalTraits& traits) {
-    if (!traits.utf8) return static_cast<unsigned char>(glyphAscii(code));
+    if (!traits.utf8) return static_cast<unsigned char>(glyphAscii(code).front());
     const std::string_view bytes = glyphUtf8(code);
     const auto lead = static_cast<unsigned char>(bytes[0]);
     if (bytes.size() == 1) return lead;

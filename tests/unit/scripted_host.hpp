@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
@@ -48,9 +49,24 @@ public:
     void setStreamInput(std::string bytes) { streamInput_ = std::move(bytes); }
     void breakAtStreamOffset(std::size_t offset) { streamBreakAt_ = offset; }
 
+    // Watching a whole run: called with every key taken (`shown` is still
+    // the picture the key met) and with every picture shown.
+    std::function<void(Key)> onKeyTaken;
+    std::function<void(const ScreenCells&, const CursorLook&)> onScreenShown;
+    // A program that tests for a key more often than this in one run polls
+    // without end: the run stops with an error rather than spinning.
+    int keyTestLimit = 100000;
+    // Once the script is used up, a wait for a key ends the run
+    // (ScriptExhausted) instead of finding none: for a program that would
+    // otherwise wait for ever, as the title screen does.
+    bool endWhenScriptRunsOut = false;
+
     bool keyWaiting(std::chrono::milliseconds wait) override {
-        ++keyTests;
-        if (waiting_.empty() && wait.count() != 0) releaseBatch();
+        if (++keyTests > keyTestLimit) throw std::runtime_error("the program polls without end");
+        if (waiting_.empty() && wait.count() != 0) {
+            if (endWhenScriptRunsOut && batches_.empty()) throw ScriptExhausted();
+            releaseBatch();
+        }
         return !waiting_.empty();
     }
     Key takeKey() override {
@@ -58,6 +74,7 @@ public:
         if (waiting_.empty()) throw ScriptExhausted();
         const Key key = waiting_.front();
         waiting_.pop_front();
+        if (onKeyTaken) onKeyTaken(key);
         return key;
     }
     // Time does not pass here: a pause lets the next batch arrive, the keys
@@ -82,6 +99,7 @@ public:
         shown = cells;
         shownCursor = cursor;
         ++screenUpdates;
+        if (onScreenShown) onScreenShown(cells, cursor);
     }
     void writeOutput(std::string_view bytes) override { output.append(bytes); }
     void soundBell() override { ++bells; }

@@ -15,6 +15,7 @@ struct TraitCase {
     bool trueColour;
     bool utf8;
     CursorShapeControl shapes;
+    friend void PrintTo(const TraitCase& item, std::ostream* out) { *out << item.what; }
 };
 
 class TerminalTraitsFromEnvironment : public ::testing::TestWithParam<TraitCase> {};

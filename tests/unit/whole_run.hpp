@@ -27,28 +27,16 @@ struct Sight {
     CursorLook cursor;
 };
 
-// The scripted host, watched: keeps the picture at every key taken, and
-// stops a program that polls on and on without ever letting time pass.
-class WatchedHost final : public HostPort {
-public:
+// The scripted host, watched: keeps the picture at every key taken.
+struct WatchedHost {
     ScriptedHost script;
     std::vector<Sight> sights;
 
-    bool keyWaiting(std::chrono::milliseconds wait) override {
-        if (++tests_ > 100000) throw std::runtime_error("the program polls without end");
-        return script.keyWaiting(wait);
+    WatchedHost() {
+        script.onKeyTaken = [this](Key key) { sights.push_back({key, script.shown, script.shownCursor}); };
     }
-    Key takeKey() override {
-        const Key key = script.takeKey();
-        sights.push_back({key, script.shown, script.shownCursor});
-        return key;
-    }
-    void discardWaitingKeys() override { script.discardWaitingKeys(); }
-    void pause(std::chrono::milliseconds length) override { script.pause(length); }
-    StreamInput readInputByte() override { return script.readInputByte(); }
-    void showScreen(const ScreenCells& cells, const CursorLook& cursor) override { script.showScreen(cells, cursor); }
-    void writeOutput(std::string_view bytes) override { script.writeOutput(bytes); }
-    void soundBell() override { script.soundBell(); }
+    WatchedHost(const WatchedHost&) = delete;  // the hook holds this one's address
+    WatchedHost& operator=(const WatchedHost&) = delete;
 
     // Time passes with no key (as during the pause before the last key wait).
     void quietMoment() { script.typeAhead(std::vector<Key>{}); }
@@ -60,14 +48,11 @@ public:
         }
         throw std::runtime_error(std::string("no key taken: ") + key);
     }
-
-private:
-    int tests_ = 0;
 };
 
-inline int runWith(HostPort& host, HostModes modes, std::vector<const char*> environment = {}) {
+inline int runWith(WatchedHost& host, HostModes modes, std::vector<const char*> environment = {}) {
     environment.push_back(nullptr);
-    return runProgram(host, modes, environment.data());
+    return runProgram(host.script, modes, environment.data());
 }
 
 // Attribute bytes of the colours the screens use.
