@@ -1,5 +1,6 @@
 // The command line: --help, --version and a bad argument, each with its
 // output stream and exit status; none of them touches the terminal.
+#include <ostream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ struct CommandLineCase {
     // Exactly this, or, for the usage, a text that starts so.
     std::string output;
     std::string errorOutput;
+    friend void PrintTo(const CommandLineCase& item, std::ostream* out) { *out << item.name; }
 };
 
 bool isUsage(const std::string& text) { return text.starts_with("Usage: veltrane"); }

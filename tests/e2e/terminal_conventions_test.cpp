@@ -89,9 +89,8 @@ struct DumbCase {
     const char* name;
     std::optional<std::string> term;
     std::string keys;
+    friend void PrintTo(const DumbCase& item, std::ostream* out) { *out << item.name; }
 };
-
-void PrintTo(const DumbCase& run, std::ostream* out) { *out << run.name; }
 
 class DumbTerminal : public ::testing::TestWithParam<DumbCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 #include <vector>
 
 namespace veltrane {
@@ -22,6 +23,7 @@ struct HeldCase {
     bool holding;
     bool ready;
     std::vector<Key> after;  // the type-ahead afterwards, front first
+    friend void PrintTo(const HeldCase& item, std::ostream* out) { *out << item.name; }
 };
 
 class HeldKeys : public ::testing::TestWithParam<HeldCase> {};
