@@ -9,25 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "e2e_steps.hpp"
+#include "sgr_parameters.hpp"
 
 namespace veltrane::e2e {
 namespace {
-
-// Every SGR parameter in the program's output (a parameter left out counts as 0).
-std::vector<int> sgrParameters(const std::string& bytes) {
-    std::vector<int> parameters;
-    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 2)) {
-        const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
-        if (end == std::string::npos || bytes[end] != 'm') continue;
-        const std::string body = bytes.substr(at + 2, end - at - 2);
-        for (std::size_t from = 0; from <= body.size();) {
-            const std::size_t semicolon = std::min(body.find(';', from), body.size());
-            parameters.push_back(semicolon == from ? 0 : std::stoi(body.substr(from, semicolon - from)));
-            from = semicolon + 1;
-        }
-    }
-    return parameters;
-}
 
 ProgramEnvironment withNoColor(const std::string& value) {
     ProgramEnvironment environment;

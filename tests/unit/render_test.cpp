@@ -17,6 +17,7 @@
 
 #include "host/glyphs.hpp"
 #include "screen_texts.hpp"
+#include "sgr_parameters.hpp"
 
 namespace veltrane {
 namespace {
@@ -413,22 +414,6 @@ TEST(RenderBytes, BlinkTurnsOnAndOffWithoutAFullReset) {
     EXPECT_EQ(renderUpdate(shown, screen, hiddenCursor, traits), "\x1b[91mR");
     screen.at(20, 32) = {'E', 0x1E};  // steady yellow, background bits ignored
     EXPECT_EQ(renderUpdate(shown, screen, hiddenCursor, traits), "\x1b[25;93mE");
-}
-
-// The SGR parameters in `bytes`, in order.
-std::vector<int> sgrParameters(std::string_view bytes) {
-    std::vector<int> parameters;
-    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 2)) {
-        const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
-        if (end == std::string_view::npos || bytes[end] != 'm') continue;
-        const std::string body(bytes.substr(at + 2, end - at - 2));
-        for (std::size_t from = 0; from <= body.size();) {
-            const std::size_t semicolon = std::min(body.find(';', from), body.size());
-            parameters.push_back(semicolon == from ? 0 : std::stoi(body.substr(from, semicolon - from)));
-            from = semicolon + 1;
-        }
-    }
-    return parameters;
 }
 
 TEST(RenderBytes, WithoutColoursOnlyBlinkAndResetsAreSent) {
