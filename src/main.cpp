@@ -5,9 +5,26 @@
 
 #include "calculator/program_flow.hpp"
 #include "command_line.hpp"
+#include "host/host_refusal.hpp"
+#if defined(_WIN32)
+#include "host/windows/console_host.hpp"
+#else
 #include "host/posix/terminal_host.hpp"
+#endif
 
 extern char** environ;  // the process's environment
+
+namespace {
+
+std::unique_ptr<veltrane::HostPort> openThisMachinesHost(veltrane::HostModes& modes) {
+#if defined(_WIN32)
+    return veltrane::openConsoleHost(modes);
+#else
+    return veltrane::openTerminalHost(modes);
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (const auto answer = veltrane::answerCommandLine(argc, argv)) {
@@ -18,7 +35,10 @@ int main(int argc, char** argv) {
     veltrane::HostModes modes;
     std::unique_ptr<veltrane::HostPort> host;
     try {
-        host = veltrane::openTerminalHost(modes);
+        host = openThisMachinesHost(modes);
+    } catch (const veltrane::HostRefusal& refusal) {
+        std::fprintf(stderr, "%s\n", refusal.what());
+        return 1;
     } catch (const std::bad_alloc&) {
         return 0;  // without a host there is nowhere to say it
     }

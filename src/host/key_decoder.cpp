@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "host/glyphs.hpp"
+#include "host/pc_key_forms.hpp"
 
 namespace veltrane {
 namespace {
@@ -24,11 +25,7 @@ using std::chrono::milliseconds;
 constexpr char escapeByte = 0x1B;
 constexpr std::uint8_t escapeCode = 27;
 constexpr std::uint8_t backspaceCode = 8;
-constexpr std::uint8_t tabCode = 9;
 constexpr std::uint8_t enterCode = 13;
-// PC extended keys with no name elsewhere: what Alt+Esc, Alt+Backspace and
-// Alt+Enter report on a PC keyboard.
-constexpr std::uint8_t altEscape = 0x01, altBackspace = 0x0E, altEnter = 0x1C;
 constexpr std::uint8_t altO = scan::altQ + 8;
 
 // A control sequence that has not ended after this many bytes is garbage;
@@ -47,11 +44,7 @@ Reading unfinished(std::size_t consumed) { return {swallowed(consumed), escapeSe
 
 std::uint8_t byteAt(std::string_view bytes, std::size_t index) { return static_cast<std::uint8_t>(bytes[index]); }
 
-// ---- Modifiers and the keys they change ------------------------------------
-
-// The xterm modifier parameter minus one.
-using Modifiers = unsigned;
-constexpr Modifiers noModifiers = 0, shiftHeld = 1, altHeld = 2, ctrlHeld = 4, metaHeld = 8;
+// ---- Modifiers ---------------------------------------------------------------
 
 // The modifier parameter of a sequence (1 = none); nullopt for values no
 // keyboard sends, so that e.g. a cursor position report is not taken for a key.
@@ -59,70 +52,6 @@ std::optional<Modifiers> modifiersOfParameter(unsigned parameter) {
     if (parameter <= 1) return noModifiers;
     if (parameter > 16) return std::nullopt;
     return parameter - 1;
-}
-
-enum class NamedKey : std::uint8_t {
-    up, down, right, left, home, end, insert, del, pageUp, pageDown, shiftTab,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-};
-
-struct ScanForms {
-    std::uint8_t plain, shift, ctrl, alt;
-};
-
-ScanForms scanFormsOf(NamedKey named) {
-    using namespace scan;
-    switch (named) {
-        case NamedKey::up: return {up, up, ctrlUp, altUp};
-        case NamedKey::down: return {down, down, ctrlDown, altDown};
-        case NamedKey::right: return {right, right, ctrlRight, altRight};
-        case NamedKey::left: return {left, left, ctrlLeft, altLeft};
-        case NamedKey::home: return {home, home, ctrlHome, altHome};
-        case NamedKey::end: return {end, end, ctrlEnd, altEnd};
-        case NamedKey::insert: return {insert, insert, ctrlInsert, altInsert};
-        case NamedKey::del: return {del, del, ctrlDelete, altDelete};
-        case NamedKey::pageUp: return {pageUp, pageUp, ctrlPageUp, altPageUp};
-        case NamedKey::pageDown: return {pageDown, pageDown, ctrlPageDown, altPageDown};
-        case NamedKey::shiftTab: return {shiftTab, shiftTab, shiftTab, shiftTab};
-        case NamedKey::f11: return {f11, shiftF11, ctrlF11, altF11};
-        case NamedKey::f12: return {f12, shiftF12, ctrlF12, altF12};
-        default: {
-            const auto index = static_cast<std::uint8_t>(static_cast<int>(named) - static_cast<int>(NamedKey::f1));
-            return {static_cast<std::uint8_t>(f1 + index), static_cast<std::uint8_t>(shiftF1 + index),
-                    static_cast<std::uint8_t>(ctrlF1 + index), static_cast<std::uint8_t>(altF1 + index)};
-        }
-    }
-}
-
-// The PC keyboard has one scan code per key and modifier; with several
-// modifiers held, Alt wins over Ctrl and Ctrl over Shift, as in the BIOS.
-Key namedKeyWith(NamedKey named, Modifiers modifiers) {
-    const ScanForms forms = scanFormsOf(named);
-    if (modifiers & (altHeld | metaHeld)) return extendedKey(forms.alt);
-    if (modifiers & ctrlHeld) return extendedKey(forms.ctrl);
-    if (modifiers & shiftHeld) return extendedKey(forms.shift);
-    return extendedKey(forms.plain);
-}
-
-// Alt with a character key (the terminal sent ESC and the character).
-std::optional<Key> withAlt(Key key) {
-    if (key.kind != KeyKind::character) return std::nullopt;
-    static constexpr std::string_view rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static constexpr std::uint8_t rowStarts[] = {scan::altQ, scan::altA, scan::altZ};
-    static constexpr std::string_view digitRow = "1234567890-=";
-    char c = static_cast<char>(key.code);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    for (std::size_t row = 0; row < 3; ++row)
-        if (const auto at = rows[row].find(c); at != std::string_view::npos)
-            return extendedKey(static_cast<std::uint8_t>(rowStarts[row] + at));
-    if (const auto at = digitRow.find(c); at != std::string_view::npos)
-        return extendedKey(static_cast<std::uint8_t>(scan::alt1 + at));
-    switch (key.code) {
-        case backspaceCode: return extendedKey(altBackspace);
-        case enterCode: return extendedKey(altEnter);
-        case tabCode: return extendedKey(scan::shiftTab);  // the Linux console's Shift+Tab is ESC Tab
-        default: return std::nullopt;
-    }
 }
 
 // ---- Single bytes and UTF-8 --------------------------------------------------
@@ -411,9 +340,9 @@ Reading readEscape(std::string_view bytes) {
 
     if (second == escapeByte) {
         // ESC ESC: Alt+Esc, or ESC before a sequence (rxvt's Alt+arrow).
-        if (bytes.size() == 2) return {keyOf(extendedKey(altEscape), 2), loneEscapeTimeout};
+        if (bytes.size() == 2) return {keyOf(extendedKey(scan::altEscape), 2), loneEscapeTimeout};
         if (bytes[2] == '[' || bytes[2] == 'O') return shiftedByOne(readControlSequence(bytes.substr(1), altHeld));
-        return decided(keyOf(extendedKey(altEscape), 2));
+        return decided(keyOf(extendedKey(scan::altEscape), 2));
     }
 
     // ESC and a control byte the PC has no Alt code for: a lone Esc, so

@@ -8,10 +8,6 @@
 #include <limits>
 #include <vector>
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <fpu_control.h>
-#endif
-
 #include "numeric/run_failure.hpp"
 #include "numeric/wide_unsigned.hpp"
 
@@ -249,10 +245,12 @@ bool setUpNumericMode() {
 #if defined(__i386__) || defined(__x86_64__)
     // Full 64-bit significand in the x87 unit, which does the extended
     // arithmetic; exceptions stay masked because every operation is checked.
-    fpu_control_t control = 0;
-    _FPU_GETCW(control);
-    control = static_cast<fpu_control_t>((control & ~0x300) | _FPU_EXTENDED);
-    _FPU_SETCW(control);
+    // The control word by hand: glibc and the Windows runtime name it
+    // differently, and the x64 Windows runtime ignores precision requests.
+    std::uint16_t control = 0;
+    __asm__ __volatile__("fnstcw %0" : "=m"(control));
+    control = static_cast<std::uint16_t>(control | 0x300);  // precision control 11: 64-bit significand
+    __asm__ __volatile__("fldcw %0" : : "m"(control));
 #endif
     if (std::fesetround(FE_TONEAREST) != 0) return false;
     // A tie at the 64th bit must go to even, and 1 + 2^-63 must survive:

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -462,6 +463,11 @@ std::optional<long> PtySession::cpuTicks() const {
 
 // ---------------------------------------------------------------- redirected
 
+std::string programUnderTest() {
+    const char* other = std::getenv("VELTRANE_E2E_PROGRAM");
+    return other != nullptr && *other != '\0' ? other : VELTRANE_BINARY;
+}
+
 RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment& environment, milliseconds timeout,
                                InputSource source, const std::vector<std::string>& arguments) {
     int inputPipe[2] = {-1, -1};
@@ -484,7 +490,8 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
     int outputPipe[2], errorPipe[2];
     if (pipe2(outputPipe, O_CLOEXEC) != 0 || pipe2(errorPipe, O_CLOEXEC) != 0) fail("pipe");
 
-    std::vector<std::string> argvTexts{VELTRANE_BINARY};
+    const std::string program = programUnderTest();
+    std::vector<std::string> argvTexts{program};
     argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envTexts = environmentEntries(environment);
     auto argv = pointersTo(argvTexts);
@@ -497,7 +504,7 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
         dup2(source == InputSource::pipe ? inputPipe[0] : inputFile, 0);
         dup2(outputPipe[1], 1);
         dup2(errorPipe[1], 2);
-        execProgram(VELTRANE_BINARY, argv, envp);
+        execProgram(program, argv, envp);
     }
     if (inputPipe[0] >= 0) close(inputPipe[0]);
     if (inputFile >= 0) close(inputFile);

@@ -29,11 +29,16 @@ struct ProgramEnvironment {
 
 std::vector<std::string> environmentEntries(const ProgramEnvironment& environment);
 
+// The program under test: this build's, unless VELTRANE_E2E_PROGRAM names
+// another one to run the same tests against (a script that starts the
+// Windows build under wine, say).
+std::string programUnderTest();
+
 struct SessionOptions {
     int rows = 25;
     int columns = 80;
     ProgramEnvironment environment;
-    std::string binary = VELTRANE_BINARY;
+    std::string binary = programUnderTest();
     std::vector<std::string> arguments;   // after argv[0]
     // A real terminal answers queries (cursor position, attributes); this
     // one only does when asked to, and counts what it would have said.
