@@ -27,14 +27,21 @@ ScreenCells titleScreen() {
     return console.screen.cells;
 }
 
-TerminalTraits traitsWith(bool trueColour) {
+TerminalTraits traitsWith(bool trueColour, bool erasesInBackground = false) {
     TerminalTraits traits;
     traits.trueColour = trueColour;
+    traits.erasesInBackground = erasesInBackground;
     return traits;
 }
 
+std::string labelOf(const TerminalTraits& traits) {
+    return std::string(traits.trueColour ? "truecolour" : "16 colours") +
+           (traits.erasesInBackground ? ", one erase in black" : ", every blank painted");
+}
+
+// Arguments: truecolour, and whether the terminal erases in the background.
 void firstFrame(benchmark::State& state) {
-    const TerminalTraits traits = traitsWith(state.range(0) != 0);
+    const TerminalTraits traits = traitsWith(state.range(0) != 0, state.range(1) != 0);
     const ScreenCells screen = titleScreen();
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -44,9 +51,9 @@ void firstFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes);
-    state.SetLabel(traits.trueColour ? "truecolour" : "16 colours");
+    state.SetLabel(labelOf(traits));
 }
-BENCHMARK(firstFrame)->Arg(0)->Arg(1);
+BENCHMARK(firstFrame)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
 
 void unchangedFrame(benchmark::State& state) {
     const TerminalTraits traits = traitsWith(state.range(0) != 0);
@@ -73,8 +80,8 @@ void oneCharacterTyped(benchmark::State& state) {
     print(before, 14, 1, "Enter desired PARALLEL resistance IN OHMS (DO NOT USE K or Meg)? ", 10);
     ScreenCells after = before;
     after.at(14, 66) = {'4', 10};
-    const CursorLook waiting{true, 14, 66, CursorShape::underline};
-    const CursorLook typed{true, 14, 67, CursorShape::underline};
+    const CursorLook waiting{true, 14, 66, CursorShape::underline, 10};
+    const CursorLook typed{true, 14, 67, CursorShape::underline, 10};
     TerminalPicture shown;
     renderUpdate(shown, before, waiting, traits);
     std::size_t typedBytes = 0, takenBackBytes = 0;

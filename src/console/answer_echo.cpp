@@ -62,9 +62,9 @@ void moveScreenCursorTo(Console& console, AnswerPlace& place, std::string_view a
     console.screen.column = columnOf(place, index);
 }
 
-CursorLook waitingCursorLook(const AnswerPlace& place, int index, bool insertMode) {
+CursorLook waitingCursorLook(const AnswerPlace& place, int index, bool insertMode, std::uint8_t attribute) {
     return {true, place.rows[static_cast<std::size_t>(lineOf(place, index))], columnOf(place, index),
-            insertMode ? CursorShape::halfBlock : CursorShape::underline};
+            insertMode ? CursorShape::halfBlock : CursorShape::underline, attribute};
 }
 
 }  // namespace veltrane

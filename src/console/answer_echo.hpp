@@ -26,7 +26,7 @@ void echoAnswerChange(Console& console, AnswerPlace& place, std::string_view bef
 void moveScreenCursorTo(Console& console, AnswerPlace& place, std::string_view answer, int index);
 
 // The cursor as a waiting line input shows it, on the cell of `index`
-// (which moveScreenCursorTo has reached).
-CursorLook waitingCursorLook(const AnswerPlace& place, int index, bool insertMode);
+// (which moveScreenCursorTo has reached), for characters in `attribute`.
+CursorLook waitingCursorLook(const AnswerPlace& place, int index, bool insertMode, std::uint8_t attribute);
 
 }  // namespace veltrane

@@ -25,13 +25,18 @@ struct StreamInput {
     std::uint8_t byte = 0;
 };
 
+// A wait for a key with no time limit: the host may still answer "no key"
+// when something else ended its wait.
+constexpr std::chrono::milliseconds noDeadline = std::chrono::milliseconds::max();
+
 class HostPort {
 public:
     virtual ~HostPort() = default;
 
     // Keyboard (input is the console). keyWaiting waits at most `wait` for a
-    // key to arrive (zero: only test) and takes nothing; takeKey takes the
-    // first waiting key, waiting as long as it takes.
+    // key to arrive (zero: only test; noDeadline: as long as it takes) and
+    // takes nothing; takeKey takes the first waiting key, waiting as long as
+    // it takes.
     virtual bool keyWaiting(std::chrono::milliseconds wait) = 0;
     virtual Key takeKey() = 0;
     virtual void discardWaitingKeys() = 0;

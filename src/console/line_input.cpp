@@ -15,9 +15,8 @@ namespace veltrane {
 namespace {
 
 // The title screen calls pollKey in a loop and draws itself between polls.
-// Letting the host wait up to a second for a key keeps that loop from
-// burning the processor; the redrawn picture does not change meanwhile.
-constexpr std::chrono::milliseconds pollKeyWait{1000};
+// The picture cannot change while no key comes, so the host may wait for one
+// without a deadline: the loop neither burns the processor nor wakes it.
 constexpr std::chrono::milliseconds noWait{0};
 
 // Characters typed faster than they are echoed go in together, up to this
@@ -66,7 +65,8 @@ void showEdit(LineInput& input, const Text& before) {
 }
 
 void putGroup(LineInput& input, std::string_view group) {
-    const Text before = input.edit.answer;
+    // Only a screen needs the answer as it was, to write again what changed.
+    const Text before = outputIsScreen(input.console) ? input.edit.answer : Text{};
     if (!putCharacters(input.edit, group)) {
         input.console.host.soundBell();
         return;
@@ -96,7 +96,8 @@ void moveToAnswerEnd(LineInput& input) {
 
 void showWaitingCursor(LineInput& input) {
     if (outputIsScreen(input.console))
-        input.console.cursor = waitingCursorLook(input.place, input.edit.cursor, input.edit.insertMode);
+        input.console.cursor =
+            waitingCursorLook(input.place, input.edit.cursor, input.edit.insertMode, input.console.screen.attribute);
     refreshDisplay(input.console);
 }
 
@@ -184,7 +185,7 @@ Text pollRedirectedInput(Console& console) {
 Text pollKey(Console& console) {
     refreshDisplay(console);
     if (!console.modes.inputIsConsole) return pollRedirectedInput(console);
-    while (console.host.keyWaiting(pollKeyWait)) {
+    while (console.host.keyWaiting(noDeadline)) {
         if (std::optional<Text> text = polledKeyText(console.host.takeKey())) return *text;
     }
     return {};

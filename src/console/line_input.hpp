@@ -9,8 +9,8 @@
 namespace veltrane {
 
 // The waiting key as 0, 1 or 2 characters (empty: none came). On the
-// keyboard the host may wait a short while for a key before the answer is
-// empty. Redirected input: one byte per call; at its end the program ends.
+// keyboard the host may wait for a key, with no deadline, before the answer
+// is empty. Redirected input: one byte per call; at its end the program ends.
 Text pollKey(Console& console);
 
 // Writes the prompt and "? ", lets the user type and edit one answer, and

@@ -35,12 +35,14 @@ constexpr bool blinks(std::uint8_t attribute) { return (attribute & blinkBit) !=
 enum class CursorShape : std::uint8_t { underline, halfBlock };
 
 // Where the terminal's cursor shows, if at all. Column is 1 to 80: a line
-// input never lets the cursor rest in the full-line state.
+// input never lets the cursor rest in the full-line state. `attribute` is
+// the one a character typed there will be written in.
 struct CursorLook {
     bool visible = false;
     int row = 1;
     int column = 1;
     CursorShape shape = CursorShape::underline;
+    std::uint8_t attribute = 7;
     friend constexpr bool operator==(const CursorLook&, const CursorLook&) = default;
 };
 

@@ -59,6 +59,12 @@ std::uint8_t attributeOfColour(int colour) {
 
 void clearScreen(Console& console) {
     TextScreen& screen = console.screen;
+    // Redirected output shows no cells: a transcript has nothing to clear.
+    if (!outputIsScreen(console)) {
+        screen.row = 1;
+        screen.column = 1;
+        return;
+    }
     screen.cells.cells.fill(Cell{' ', screen.attribute});
     screen.row = 1;
     screen.column = 1;

@@ -4,8 +4,9 @@
 //
 // Every sequence this renderer emits (ESC = 0x1B, CSI = ESC [):
 //   CSI Ps;...;Ps m         SGR, with these parameters only:
-//                             0                     reset: alone at start, finish, before the notice
-//                                                   and a clear; first when the colour state is unknown
+//                             0                     reset: alone at finish, before the notice and a
+//                                                   clear in the default colours; first when the
+//                                                   colour state is unknown
 //                             5 / 25                blink on / off
 //                             30-37, 90-97          foreground, 16 colours
 //                             38;2;r;g;b            foreground, truecolour
@@ -19,8 +20,11 @@
 //   CR                      to column 1, also out of the pending-wrap state
 //   LF                      one row down, only in column 1 (so an ONLCR left on changes nothing)
 //   BS                      one column back, never from the pending-wrap state
-//   CSI 2 J                 erase the screen: start, the notice, a repaint on a terminal
-//                           larger than the grid (never the scrollback)
+//   CSI 2 J                 erase the screen: where the terminal erases in the current
+//                           background, with the black background set, for a repaint or when
+//                           that is shorter than the changes; elsewhere, with the colours reset,
+//                           for the notice and a repaint on a terminal larger than the grid
+//                           (never the scrollback)
 //   CSI ? 25 l / CSI ? 25 h hide / show the cursor
 //   CSI 4 SP q, CSI 2 SP q, CSI 0 SP q   steady underline, steady block, default shape (DECSCUSR)
 //   CSI ? 2 c, CSI ? 4 c, CSI ? 0 c      underline, lower half, default shape (Linux console)
@@ -153,7 +157,14 @@ std::string_view glyphOf(std::uint8_t code, const TerminalTraits& traits) {
     return traits.utf8 ? glyphUtf8(code) : glyphAscii(code);
 }
 
+// A blank shows nothing of its foreground or its blink: only the black
+// background, which every pen this renderer sets has.
+bool looksBlank(std::uint8_t code, const TerminalTraits& traits) { return glyphOf(code, traits) == " "; }
+
 bool looksSame(const Cell& shown, const Cell& wanted, const TerminalTraits& traits) {
+    const bool shownBlank = looksBlank(shown.character, traits);
+    const bool wantedBlank = looksBlank(wanted.character, traits);
+    if (shownBlank || wantedBlank) return shownBlank && wantedBlank;
     if (visibleAttribute(shown.attribute) != visibleAttribute(wanted.attribute)) return false;
     return shown.character == wanted.character || glyphOf(shown.character, traits) == glyphOf(wanted.character, traits);
 }
@@ -208,7 +219,8 @@ std::string cursorMove(Place from, int row, int column) {
 }
 
 void paintCell(Drawing& drawing, int row, int column, const Cell& cell) {
-    appendPen(drawing.bytes, drawing.pen, visibleAttribute(cell.attribute), drawing.traits);
+    if (drawing.pen.state != PenState::set || !looksBlank(cell.character, drawing.traits))
+        appendPen(drawing.bytes, drawing.pen, visibleAttribute(cell.attribute), drawing.traits);
     drawing.bytes += glyphOf(cell.character, drawing.traits);
     // After the last column the terminal waits to wrap: the next write must position.
     drawing.place = {row, column == drawing.traits.columns ? 0 : column + 1};
@@ -274,27 +286,29 @@ std::string showTooSmallNotice(TerminalPicture& shown, const TerminalTraits& tra
     return out;
 }
 
-}  // namespace
+// A cleared terminal shows only black blanks; the clear takes the colour of
+// the first text to be written, so that text needs no colour change.
+std::uint8_t firstTextAttribute(const ScreenCells& wanted, int drawnRows, const TerminalTraits& traits) {
+    for (int row = 1; row <= drawnRows; ++row)
+        for (int column = 1; column <= screenColumns; ++column)
+            if (!looksBlank(wanted.at(row, column).character, traits))
+                return visibleAttribute(wanted.at(row, column).attribute);
+    return visibleAttribute(wanted.at(1, 1).attribute);
+}
 
-std::string renderUpdate(TerminalPicture& shown, const ScreenCells& wanted, const CursorLook& cursor,
-                         const TerminalTraits& traits) {
-    if (shown.rows != traits.rows || shown.columns != traits.columns) {
-        shown = TerminalPicture{};
-        shown.rows = traits.rows;
-        shown.columns = traits.columns;
-    }
-    if (tooSmall(traits)) return showTooSmallNotice(shown, traits);
+// A change this many bytes long may cost less as a clear and the text alone.
+constexpr std::size_t clearingWorthATry = 128;
 
+enum class Clearing : std::uint8_t { none, inBlack };
+
+// Bytes that bring the terminal from `shown` to `wanted`, clearing it in
+// black first with inBlack; updates `shown`.
+std::string drawOver(TerminalPicture& shown, const ScreenCells& wanted, const CursorLook& cursor,
+                     const TerminalTraits& traits, Clearing clearing) {
     Drawing drawing{{}, {shown.cursorRow, shown.cursorColumn}, {}, traits};
     if (shown.attributeKnown) drawing.pen = {PenState::set, visibleAttribute(shown.attribute)};
-    const bool repaint = !shown.known;
-    if (repaint) drawing.bytes.reserve(4096);
-    // Only a terminal larger than the grid can hold old text that the grid
-    // does not cover.
-    if (repaint && (traits.rows > screenRows || traits.columns > screenColumns)) {
-        drawing.bytes += "\x1b[0m\x1b[2J";
-        drawing.pen = {PenState::reset, 0};
-    }
+    bool repaint = !shown.known;
+    if (repaint || clearing == Clearing::inBlack) drawing.bytes.reserve(4096);
 
     const int drawnRows = std::min(screenRows, traits.rows);
     const int cursorRow = std::clamp(cursor.row, 1, screenRows);
@@ -302,6 +316,22 @@ std::string renderUpdate(TerminalPicture& shown, const ScreenCells& wanted, cons
     // A cursor on an undrawn row 25 cannot be shown where it is.
     const bool cursorShows = cursor.visible && cursorRow <= drawnRows;
     if (!cursorShows && (!shown.cursorVisibleKnown || shown.cursorVisible)) drawing.bytes += "\x1b[?25l";
+
+    if (clearing == Clearing::inBlack) {
+        // Every cell becomes a black blank, outside the grid too (the black
+        // border of the screen); the cursor stays where it was.
+        const std::uint8_t attribute = firstTextAttribute(wanted, drawnRows, traits);
+        drawing.pen = {};
+        appendPen(drawing.bytes, drawing.pen, attribute, traits);
+        drawing.bytes += "\x1b[2J";
+        shown.cells.cells.fill(Cell{' ', attribute});
+        repaint = false;
+    } else if (repaint && (traits.rows > screenRows || traits.columns > screenColumns)) {
+        // Only a terminal larger than the grid can hold old text that the
+        // grid does not cover.
+        drawing.bytes += "\x1b[0m\x1b[2J";
+        drawing.pen = {PenState::reset, 0};
+    }
 
     for (int row = 1; row <= drawnRows; ++row) {
         const Cell* shownRow = &shown.cells.at(row, 1);
@@ -313,6 +343,8 @@ std::string renderUpdate(TerminalPicture& shown, const ScreenCells& wanted, cons
     }
 
     if (cursorShows) {
+        // The next character typed at the cursor then costs itself alone.
+        appendPen(drawing.bytes, drawing.pen, visibleAttribute(cursor.attribute), traits);
         drawing.bytes += cursorMove(drawing.place, cursorRow, cursorColumn);
         drawing.place = {cursorRow, cursorColumn};
         if (traits.cursorShapes != CursorShapeControl::none && (!shown.shapeKnown || shown.shape != cursor.shape)) {
@@ -335,6 +367,34 @@ std::string renderUpdate(TerminalPicture& shown, const ScreenCells& wanted, cons
     return std::move(drawing.bytes);
 }
 
+}  // namespace
+
+std::string renderUpdate(TerminalPicture& shown, const ScreenCells& wanted, const CursorLook& cursor,
+                         const TerminalTraits& traits) {
+    if (shown.rows != traits.rows || shown.columns != traits.columns) {
+        shown = TerminalPicture{};
+        shown.rows = traits.rows;
+        shown.columns = traits.columns;
+    }
+    if (tooSmall(traits)) return showTooSmallNotice(shown, traits);
+    if (!traits.erasesInBackground) return drawOver(shown, wanted, cursor, traits, Clearing::none);
+    // A terminal that erases in black: a picture that knows nothing is
+    // cleared, a known one when that comes out shorter than the changes.
+    if (!shown.known) return drawOver(shown, wanted, cursor, traits, Clearing::inBlack);
+    TerminalPicture changed = shown;
+    std::string bytes = drawOver(changed, wanted, cursor, traits, Clearing::none);
+    if (bytes.size() > clearingWorthATry) {
+        TerminalPicture cleared = shown;
+        std::string clearedBytes = drawOver(cleared, wanted, cursor, traits, Clearing::inBlack);
+        if (clearedBytes.size() < bytes.size()) {
+            shown = cleared;
+            return clearedBytes;
+        }
+    }
+    shown = changed;
+    return bytes;
+}
+
 bool windowTooSmall(const TerminalTraits& traits) { return tooSmall(traits); }
 
 std::string renderLeftover(TerminalPicture& shown, const ScreenCells& wanted, const TerminalTraits& traits) {
@@ -350,8 +410,6 @@ std::string renderLeftover(TerminalPicture& shown, const ScreenCells& wanted, co
     shown.cursorColumn = drawing.place.column;
     return std::move(drawing.bytes);
 }
-
-std::string renderStart(const TerminalTraits&) { return "\x1b[0m\x1b[H\x1b[2J\x1b[?25l"; }
 
 std::string renderFinish(const TerminalPicture& shown, const CursorLook& cursor, const TerminalTraits& traits) {
     std::string out;

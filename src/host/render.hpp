@@ -26,7 +26,9 @@ struct TerminalPicture {
 };
 
 // Bytes that bring the terminal from `shown` to `wanted`; updates `shown`.
-// An unchanged screen gives no bytes at all.
+// An unchanged screen gives no bytes at all. The first frame, on a picture
+// that knows nothing, takes the whole terminal: nothing of what was there
+// before is left, within the grid or outside it.
 std::string renderUpdate(TerminalPicture& shown, const ScreenCells& wanted, const CursorLook& cursor,
                          const TerminalTraits& traits);
 
@@ -40,8 +42,6 @@ bool windowTooSmall(const TerminalTraits& traits);
 // notice is not up.
 std::string renderLeftover(TerminalPicture& shown, const ScreenCells& wanted, const TerminalTraits& traits);
 
-// Bytes for taking the terminal at start (the whole terminal cleared).
-std::string renderStart(const TerminalTraits& traits);
 // Bytes that give the terminal back at exit: colours reset, cursor visible
 // in its default shape, placed where the program's cursor stands; the
 // picture stays.

@@ -43,6 +43,22 @@ CursorShapeControl cursorShapesOf(const char* term) {
     return CursorShapeControl::none;
 }
 
+// Terminals known to erase in the current background: xterm and those that
+// follow it (VTE, Konsole, kitty, Windows Terminal and xterm.js all call
+// themselves xterm-something), rxvt, the Linux console, tmux (which keeps the
+// background of what it erases whatever the terminal outside it does),
+// Alacritty and foot. GNU screen erases in the default colours unless told
+// otherwise ("defbce"), so screen and screen-256color (also what older tmux
+// sets) take the slow path, as does any TERM not named here.
+bool erasesInBackground(const char* term) {
+    if (term == nullptr) return false;
+    const std::string_view name(term);
+    for (std::string_view family : {"xterm", "vte", "gnome", "konsole", "rxvt", "linux", "tmux", "alacritty", "foot"}) {
+        if (startsWith(name, family)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TerminalTraits traitsFrom(const TraitSources& sources) {
@@ -53,6 +69,7 @@ TerminalTraits traitsFrom(const TraitSources& sources) {
     const char* locale = characterLocale(sources);
     traits.utf8 = locale != nullptr && (containsIgnoringCase(locale, "UTF-8") || containsIgnoringCase(locale, "UTF8"));
     traits.cursorShapes = cursorShapesOf(sources.term);
+    traits.erasesInBackground = erasesInBackground(sources.term);
     return traits;
 }
 

@@ -15,6 +15,9 @@ struct TerminalTraits {
     bool colours = true;      // false under NO_COLOR: blink only, the terminal's own colours
     bool utf8 = true;
     CursorShapeControl cursorShapes = CursorShapeControl::decscusr;
+    // An erase fills with the current background colour (bce), so one erase
+    // leaves every cell a black blank; elsewhere blanks are painted one by one.
+    bool erasesInBackground = false;
     int rows = 25;            // the terminal's size
     int columns = 80;
 };
@@ -29,8 +32,8 @@ struct TraitSources {
     const char* noColor = nullptr;    // NO_COLOR
 };
 
-// Colour depth, character set and cursor-shape dialect; rows and columns
-// are left at their defaults.
+// Colour depth, character set, cursor-shape dialect and erasing; rows and
+// columns are left at their defaults.
 TerminalTraits traitsFrom(const TraitSources& sources);
 
 // Whether a terminal of this TERM (null when unset) can place the cursor;

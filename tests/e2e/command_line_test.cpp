@@ -31,7 +31,8 @@ class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 TEST_P(CommandLine, AnswersOnItsStreamWithItsStatus) {
     const CommandLineCase& run = GetParam();
     // Input that would start a whole run: none of it may be read.
-    const RedirectedResult result = runRedirected("kx\r", {}, patience, InputSource::pipe, run.arguments);
+    const RedirectedResult result =
+        runRedirected("kx\r", {}, patience, InputSource::pipe, OutputSink::pipe, run.arguments);
     ASSERT_FALSE(result.timedOut);
     EXPECT_TRUE(exitedWithStatus(result.exit, run.status));
     if (run.output == "usage") {
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineUsage, NamesTheKeysTheRedirectedUseTheEnvironmentAndTheExitStatus) {
-    const RedirectedResult result = runRedirected("", {}, patience, InputSource::pipe, {"--help"});
+    const RedirectedResult result = runRedirected("", {}, patience, InputSource::pipe, OutputSink::pipe, {"--help"});
     for (const char* part : {"Enter", "Ctrl+C", "Ins", "carriage return", "printf 'k1000\\r\\n1500\\r\\nb\\r\\n'",
                              "NO_COLOR", "TERM", "COLORTERM", "NO87", "Exit status"}) {
         EXPECT_NE(result.output.find(part), std::string::npos) << "the usage does not mention " << part;

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,27 @@ TEST(TerminalCost, TitleDrawnOverItselfWritesNothing) {
     session.waitForQuiet(milliseconds{1}, milliseconds{1});
     EXPECT_EQ(session.bytesReceived() - before, 0u)
         << "written while the title waits: " << visible(session.received().substr(before));
+}
+
+// The kernel's count of the times the process went to sleep.
+std::optional<long> sleepsOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    return std::nullopt;
+}
+
+TEST(TerminalCost, TitleWaitsInOneWaitThatNothingButAKeyEnds) {
+    PtySession session;
+    ASSERT_TRUE(reachTitle(session));
+    ASSERT_TRUE(session.waitForQuiet(settled, patience));
+    const auto before = sleepsOf(session.pid());
+    session.pump(milliseconds{1500});
+    const auto after = sleepsOf(session.pid());
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(*after - *before, 0) << "the program woke while the title waited";
+    session.send("k");
+    EXPECT_TRUE(promptWaits(session, 14, desiredPrompt));
 }
 
 TEST(TerminalCost, Measurements) {

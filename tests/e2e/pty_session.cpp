@@ -469,12 +469,15 @@ std::string programUnderTest() {
 }
 
 RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment& environment, milliseconds timeout,
-                               InputSource source, const std::vector<std::string>& arguments) {
+                               InputSource source, OutputSink sink, const std::vector<std::string>& arguments) {
     int inputPipe[2] = {-1, -1};
     int inputFile = -1;
     if (source == InputSource::pipe) {
         if (pipe2(inputPipe, O_CLOEXEC) != 0) fail("pipe");
-    } else {
+    } else if (source == InputSource::directory) {
+        inputFile = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (inputFile < 0) fail("open /");
+    } else if (source == InputSource::file) {
         std::FILE* file = std::tmpfile();
         if (!file) fail("tmpfile");
         inputFile = dup(fileno(file));
@@ -501,8 +504,16 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
     if (child < 0) fail("fork");
     if (child == 0) {
         setsid();  // no controlling terminal to reach for
-        dup2(source == InputSource::pipe ? inputPipe[0] : inputFile, 0);
-        dup2(outputPipe[1], 1);
+        if (source == InputSource::closed) {
+            close(0);
+        } else {
+            dup2(source == InputSource::pipe ? inputPipe[0] : inputFile, 0);
+        }
+        if (sink == OutputSink::closed) {
+            close(1);
+        } else {
+            dup2(outputPipe[1], 1);
+        }
         dup2(errorPipe[1], 2);
         execProgram(program, argv, envp);
     }
@@ -591,6 +602,80 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
     sigaction(SIGPIPE, &previous, nullptr);
     result.exit = exitInfoOf(status);
     return result;
+}
+
+PipedRun::PipedRun() {
+    int inputPipe[2], outputPipe[2];
+    if (pipe2(inputPipe, O_CLOEXEC) != 0 || pipe2(outputPipe, O_CLOEXEC) != 0) fail("pipe");
+    std::vector<std::string> argvTexts{VELTRANE_BINARY};
+    std::vector<std::string> envTexts = environmentEntries(ProgramEnvironment{});
+    auto argv = pointersTo(argvTexts);
+    auto envp = pointersTo(envTexts);
+    child_ = fork();
+    if (child_ < 0) fail("fork");
+    if (child_ == 0) {
+        setsid();
+        dup2(inputPipe[0], 0);
+        dup2(outputPipe[1], 1);
+        execProgram(VELTRANE_BINARY, argv, envp);
+    }
+    close(inputPipe[0]);
+    close(outputPipe[1]);
+    input_ = inputPipe[1];
+    output_fd_ = outputPipe[0];
+}
+
+PipedRun::~PipedRun() {
+    if (!exit_ && child_ > 0) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    if (input_ >= 0) close(input_);
+    if (output_fd_ >= 0) close(output_fd_);
+}
+
+void PipedRun::send(std::string_view bytes) {
+    if (write(input_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) fail("write");
+}
+
+void PipedRun::readFor(milliseconds wait) {
+    if (output_fd_ < 0) return;
+    pollfd entry{output_fd_, POLLIN, 0};
+    if (poll(&entry, 1, static_cast<int>(wait.count())) <= 0) return;
+    char buffer[8192];
+    const ssize_t got = read(output_fd_, buffer, sizeof buffer);
+    if (got > 0) {
+        output_.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+        close(output_fd_);
+        output_fd_ = -1;
+    }
+}
+
+bool PipedRun::waitForOutputEnding(std::string_view text, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!std::string_view(output_).ends_with(text)) {
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || output_fd_ < 0) return false;
+        readFor(left);
+    }
+    return true;
+}
+
+std::optional<ExitInfo> PipedRun::waitForExit(milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!exit_) {
+        int status = 0;
+        if (waitpid(child_, &status, WNOHANG) == child_) {
+            exit_ = exitInfoOf(status);
+            break;
+        }
+        if (Clock::now() >= deadline) break;
+        readFor(milliseconds{5});  // the program never blocks on a full pipe
+    }
+    // What it wrote last, up to the end of its output.
+    while (exit_ && output_fd_ >= 0 && Clock::now() < deadline) readFor(milliseconds{5});
+    return exit_;
 }
 
 std::string visible(std::string_view bytes) {

@@ -179,8 +179,11 @@ private:
 };
 
 // The program with standard input from `input` and standard output (and
-// standard error, kept apart) into pipes.
-enum class InputSource { pipe, file };
+// standard error, kept apart) into pipes. Either stream may instead be
+// closed when the program starts, and standard input may be a directory
+// (`input` then goes nowhere).
+enum class InputSource { pipe, file, closed, directory };
+enum class OutputSink { pipe, closed };
 
 struct RedirectedResult {
     std::string output;
@@ -191,7 +194,32 @@ struct RedirectedResult {
 
 RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment& environment = {},
                                milliseconds timeout = milliseconds{5000}, InputSource source = InputSource::pipe,
-                               const std::vector<std::string>& arguments = {});
+                               OutputSink sink = OutputSink::pipe, const std::vector<std::string>& arguments = {});
+
+// The program with standard input and output on pipes that the test holds,
+// answering what it reads, as a person typing into a pipe would.
+class PipedRun {
+public:
+    PipedRun();
+    ~PipedRun();
+    PipedRun(const PipedRun&) = delete;
+    PipedRun& operator=(const PipedRun&) = delete;
+
+    void send(std::string_view bytes);
+    // Reads the output until it ends with `text` (true) or `timeout` passes.
+    bool waitForOutputEnding(std::string_view text, milliseconds timeout);
+    const std::string& output() const { return output_; }
+    std::optional<ExitInfo> waitForExit(milliseconds timeout);
+
+private:
+    void readFor(milliseconds wait);
+
+    pid_t child_ = -1;
+    int input_ = -1;
+    int output_fd_ = -1;
+    std::string output_;
+    std::optional<ExitInfo> exit_;
+};
 
 // Bytes made visible: control codes as \xNN, so a failing comparison can be read.
 std::string visible(std::string_view bytes);

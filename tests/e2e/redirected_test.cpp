@@ -186,5 +186,64 @@ TEST(RedirectedOutputOnly, FailureReportGoesToTheOutputWithoutAKeyWait) {
     EXPECT_TRUE(modesRestored(session));
 }
 
+
+// A person typing into a pipe sees each question before answering it: the
+// program writes everything it has to say before it waits for more input.
+TEST(RedirectedStreams, EachPromptIsWrittenBeforeTheProgramWaitsForItsAnswer) {
+    PipedRun run;
+    ASSERT_TRUE(run.waitForOutputEnding(std::string(pressAnyKey) + crlf, patience)) << visible(run.output());
+    run.send("k");
+    ASSERT_TRUE(run.waitForOutputEnding(desiredPrompt, patience)) << visible(run.output());
+    run.send("1000\r\n");
+    ASSERT_TRUE(run.waitForOutputEnding(knownPrompt, patience)) << visible(run.output());
+    run.send("1500\r\n");
+    ASSERT_TRUE(run.waitForOutputEnding(againPrompt, patience)) << visible(run.output());
+    run.send("b\r\n");
+    EXPECT_TRUE(exitedWithStatus(run.waitForExit(patience), 0));
+    EXPECT_TRUE(bytesMatch(run.output(), forEachCentring([](Centring c) {
+                               return titleTranscript(c) + calculation(report1000) + answered("b") + closingTranscript();
+                           })));
+}
+
+// Standard streams that are closed when the program starts, or that cannot
+// be read: what is written, what is said on standard error, and the status.
+struct UnusableStreamCase {
+    const char* name;
+    InputSource source;
+    OutputSink sink;
+    std::string input;
+    int status;
+    std::string errorOutput;
+    std::function<std::string(Centring)> expected;
+};
+
+class UnusableStreams : public ::testing::TestWithParam<UnusableStreamCase> {};
+
+TEST_P(UnusableStreams, EndWithTheirMessageAndStatus) {
+    const UnusableStreamCase& run = GetParam();
+    const RedirectedResult result = runRedirected(run.input, {}, patience, run.source, run.sink);
+    ASSERT_FALSE(result.timedOut) << "the program did not end; output so far:\n" << visible(result.output);
+    EXPECT_TRUE(exitedWithStatus(result.exit, run.status));
+    EXPECT_EQ(result.errorOutput, run.errorOutput);
+    EXPECT_TRUE(bytesMatch(result.output, forEachCentring(run.expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, UnusableStreams,
+    ::testing::Values(
+        // A closed input is an empty one: the title, then the end.
+        UnusableStreamCase{"inputClosed", InputSource::closed, OutputSink::pipe, "", 0, "",
+                           [](Centring c) { return titleTranscript(c); }},
+        UnusableStreamCase{"inputADirectory", InputSource::directory, OutputSink::pipe, "", 1,
+                           "veltrane: cannot read standard input: Is a directory\n",
+                           [](Centring c) { return titleTranscript(c); }},
+        UnusableStreamCase{"outputClosed", InputSource::pipe, OutputSink::closed, "k1000\r\n1500\r\nb\r\n", 1,
+                           "veltrane: cannot write standard output: Bad file descriptor\n",
+                           [](Centring) { return std::string(); }},
+        UnusableStreamCase{"bothClosed", InputSource::closed, OutputSink::closed, "", 1,
+                           "veltrane: cannot write standard output: Bad file descriptor\n",
+                           [](Centring) { return std::string(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace veltrane::e2e

@@ -37,9 +37,13 @@ TEST(NoColor, SameCellsAsWithColoursNoColourInTheBytesAndTheStartLineStillBlinks
     coloured.waitForQuiet(milliseconds{100}, patience);
     plain.waitForQuiet(milliseconds{100}, patience);
     EXPECT_EQ(plain.screenText(), coloured.screenText());
-    for (int column = 30; column < 52; ++column) EXPECT_TRUE(plain.cell(20, column).blink) << "column " << column;
-    EXPECT_FALSE(plain.cell(20, 29).blink);
-    EXPECT_FALSE(plain.cell(20, 52).blink);
+    // The start line blinks, no other text does (a blank shows no blink).
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            const CellView cell = plain.cell(row, column);
+            if (cell.text == " ") continue;
+            EXPECT_EQ(cell.blink, row == 20 && column >= 30 && column < 52) << "row " << row << " column " << column;
+        }
 
     ASSERT_TRUE(runToAgainPrompt(coloured));
     ASSERT_TRUE(runToAgainPrompt(plain));

@@ -377,6 +377,23 @@ TEST(TerminalHostDrawing, UnchangedScreenWritesNothingAndAChangeWritesOnlyItself
     run.waitForChange();
 }
 
+TEST(TerminalHostDrawing, BellsForKeysTakenTogetherAreOneBellWithTheirFrame) {
+    DriverRun run({});
+    startKeys(run);
+    run.pumpFor(50ms);
+    run.forgetTerminalBytes();
+    // Three keys that each sound the bell, in one write: one frame, one bell.
+    run.type("bbb");
+    for (int bell = 0; bell < 3; ++bell) {
+        EXPECT_EQ(run.nextReport(), characterReport('b'));
+        EXPECT_EQ(run.nextReport(), "shown");
+    }
+    run.pumpFor(100ms);
+    EXPECT_EQ(run.terminalBytes(), "\a");
+    run.type("q");
+    run.waitForChange();
+}
+
 TEST(TerminalHostDrawing, ScreenDrawnOverItselfWhilePollingWritesNothingAndKeysStillCome) {
     DriverRun run({.mode = "poll"});
     ASSERT_EQ(run.nextReport(), "modes 11");

@@ -47,7 +47,14 @@ void TmuxSession::type(const std::string& text) { tmux("send-keys -t run -l " + 
 void TmuxSession::press(const std::string& keyName) { tmux("send-keys -t run " + keyName); }
 void TmuxSession::sendBytes(const std::string& hexBytes) { tmux("send-keys -t run -H " + hexBytes); }
 
-std::vector<std::string> TmuxSession::rows() { return lines(tmux("capture-pane -p -N -t run").first); }
+// Cells that an erase left blank, which tmux does not give back at a row's
+// end, come as spaces.
+std::vector<std::string> TmuxSession::rows() {
+    std::vector<std::string> shown = lines(tmux("capture-pane -p -N -t run").first);
+    for (std::string& row : shown)
+        if (row.size() < 80) row.append(80 - row.size(), ' ');
+    return shown;
+}
 std::vector<std::string> TmuxSession::rowsWithColours() { return lines(tmux("capture-pane -p -e -t run").first); }
 std::string TmuxSession::cursor() { return tmux("display -p -t run '#{cursor_y},#{cursor_x},#{cursor_flag}'").first; }
 

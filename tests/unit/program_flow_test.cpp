@@ -62,7 +62,7 @@ TEST(EntryScreen, DiagramAndBothPromptsOnTheirRowsInTheirColours) {
     put(expected, 16, 1, knownPrompt, lightGreen);
     const Sight& atSecondAnswer = host.sightAt('x');
     EXPECT_TRUE(samePicture(expected, atSecondAnswer.cells));
-    EXPECT_EQ(atSecondAnswer.cursor, (CursorLook{true, 16, 62, CursorShape::underline}));
+    EXPECT_EQ(atSecondAnswer.cursor, (CursorLook{true, 16, 62, CursorShape::underline, lightGreen}));
 }
 
 TEST(EntryScreen, FirstPromptWaitsInColumn66) {
@@ -70,7 +70,7 @@ TEST(EntryScreen, FirstPromptWaitsInColumn66) {
     host.script.type("k");
     answer(host, "x");
     runWith(host, onConsole);
-    EXPECT_EQ(host.sightAt('x').cursor, (CursorLook{true, 14, 66, CursorShape::underline}));
+    EXPECT_EQ(host.sightAt('x').cursor, (CursorLook{true, 14, 66, CursorShape::underline, lightGreen}));
 }
 
 // Each script ends at the closing screen with no key left over: an exit
@@ -169,7 +169,7 @@ TEST(Calculation, ReportBelowTheAnswersAndTheAgainPromptOnRow23) {
     put(expected, 23, 1, againPrompt, lightRed);
     const Sight& atAgain = host.sightAt('q');
     EXPECT_TRUE(samePicture(expected, atAgain.cells));
-    EXPECT_EQ(atAgain.cursor, (CursorLook{true, 23, 54, CursorShape::underline}));
+    EXPECT_EQ(atAgain.cursor, (CursorLook{true, 23, 54, CursorShape::underline, lightRed}));
     EXPECT_TRUE(samePicture(closingPicture(lightRed), host.script.shown));
 }
 

@@ -18,6 +18,7 @@
 #include "host/glyphs.hpp"
 #include "screen_texts.hpp"
 #include "sgr_parameters.hpp"
+#include "whole_run.hpp"
 
 namespace veltrane {
 namespace {
@@ -35,8 +36,12 @@ struct Emulator {
     bool alternateScreen = false;
     int linesScrolledOff = 0;
     std::vector<int> damagedCellsPerRow;
+    // libvterm erases in the current background, as xterm does; false makes
+    // it erase in the default colours instead, as GNU screen does.
+    bool erasesInBackground = true;
 
-    Emulator(int rows, int columns, bool utf8) : damagedCellsPerRow(static_cast<std::size_t>(rows), 0) {
+    Emulator(int rows, int columns, bool utf8, bool erasesInBackground = true)
+        : damagedCellsPerRow(static_cast<std::size_t>(rows), 0), erasesInBackground(erasesInBackground) {
         terminal = vterm_new(rows, columns);
         vterm_set_utf8(terminal, utf8 ? 1 : 0);
         screen = vterm_obtain_screen(terminal);
@@ -68,6 +73,19 @@ struct Emulator {
     Emulator& operator=(const Emulator&) = delete;
 
     void feed(std::string_view bytes) {
+        if (!erasesInBackground) {
+            // Each erase in the default colours: the pen saved with the cursor
+            // (DECSC), reset for the erase, and brought back (DECRC).
+            constexpr std::string_view erase = "\x1b[2J";
+            for (std::size_t at = bytes.find(erase); at != std::string_view::npos; at = bytes.find(erase)) {
+                write(bytes.substr(0, at));
+                write("\x1b" "7\x1b[0m\x1b[2J\x1b" "8");
+                bytes.remove_prefix(at + erase.size());
+            }
+        }
+        write(bytes);
+    }
+    void write(std::string_view bytes) {
         if (!bytes.empty()) vterm_input_write(terminal, bytes.data(), bytes.size());
     }
     void resize(int rows, int columns) {
@@ -139,12 +157,17 @@ char32_t expectedGlyph(std::uint8_t code, const TerminalTraits& traits) {
                 return "at " + std::to_string(row) + "," + std::to_string(column) + " (code " +
                        std::to_string(wanted.character) + ", attribute " + std::to_string(wanted.attribute) + ")";
             };
-            if (shown.chars[0] != expectedGlyph(wanted.character, traits) || shown.chars[1] != 0 || shown.width != 1)
+            // A blank (written, or left by an erase) shows only its background:
+            // its foreground and blink cannot be seen.
+            const char32_t glyph = expectedGlyph(wanted.character, traits);
+            const bool blank = glyph == U' ';
+            const bool sameCharacter = shown.chars[0] == glyph || (blank && shown.chars[0] == 0);
+            if (!sameCharacter || shown.chars[1] != 0 || shown.width != 1)
                 return ::testing::AssertionFailure() << "character " << shown.chars[0] << " " << where();
-            if (!showsForeground(shown.fg, foregroundOf(wanted.attribute), traits))
+            if (!blank && !showsForeground(shown.fg, foregroundOf(wanted.attribute), traits))
                 return ::testing::AssertionFailure() << "foreground " << where();
             if (!showsBlackBackground(shown.bg, traits)) return ::testing::AssertionFailure() << "background " << where();
-            if (static_cast<bool>(shown.attrs.blink) != blinks(wanted.attribute))
+            if (!blank && static_cast<bool>(shown.attrs.blink) != blinks(wanted.attribute))
                 return ::testing::AssertionFailure() << "blink " << where();
             if (shown.attrs.bold || shown.attrs.underline || shown.attrs.reverse || shown.attrs.italic)
                 return ::testing::AssertionFailure() << "stray attribute " << where();
@@ -243,11 +266,12 @@ ScreenCells titleLikeScreen() {
 }
 
 TerminalTraits traitsOf(bool trueColour, bool utf8, CursorShapeControl shapes = CursorShapeControl::decscusr,
-                        int rows = 25, int columns = 80) {
+                        int rows = 25, int columns = 80, bool erasesInBackground = false) {
     TerminalTraits traits;
     traits.trueColour = trueColour;
     traits.utf8 = utf8;
     traits.cursorShapes = shapes;
+    traits.erasesInBackground = erasesInBackground;
     traits.rows = rows;
     traits.columns = columns;
     return traits;
@@ -260,6 +284,12 @@ TerminalPicture pictureShowing(const ScreenCells& screen, const CursorLook& curs
     TerminalPicture shown;
     renderUpdate(shown, screen, cursor, traits);
     return shown;
+}
+
+std::string visibleBytes(std::string_view bytes) {
+    std::string out;
+    for (const char byte : bytes) out += byte == '\x1b' ? std::string("ESC") : std::string(1, byte);
+    return out;
 }
 
 int countSgr(std::string_view bytes) {
@@ -291,11 +321,28 @@ TEST(RenderBytes, TypedCharacterAtTheCursorIsOneByte) {
     ScreenCells screen;
     fill(screen, 10);
     print(screen, 14, 1, "Enter desired PARALLEL resistance? ", 10);
-    TerminalPicture shown = pictureShowing(screen, {true, 14, 36, CursorShape::underline}, traits);
+    TerminalPicture shown = pictureShowing(screen, {true, 14, 36, CursorShape::underline, 10}, traits);
     screen.at(14, 36) = {'4', 10};
-    EXPECT_EQ(renderUpdate(shown, screen, {true, 14, 37, CursorShape::underline}, traits), "4");
+    EXPECT_EQ(renderUpdate(shown, screen, {true, 14, 37, CursorShape::underline, 10}, traits), "4");
     screen.at(14, 37) = {0xEA, 10};  // Ω
-    EXPECT_EQ(renderUpdate(shown, screen, {true, 14, 38, CursorShape::underline}, traits), "\u03A9");
+    EXPECT_EQ(renderUpdate(shown, screen, {true, 14, 38, CursorShape::underline, 10}, traits), "\u03A9");
+}
+
+TEST(RenderBytes, PenIsLeftInTheColourOfTheNextTypedCharacterSoTheFirstIsOneByte) {
+    // Cleared in blinking yellow, the prompt in light green, and later text
+    // in light red: the frame ends with the pen in the prompt's colour.
+    for (const bool erases : {false, true}) {
+        const TerminalTraits traits = traitsOf(false, true, CursorShapeControl::decscusr, 25, 80, erases);
+        ScreenCells screen;
+        fill(screen, 0x8E);
+        print(screen, 14, 1, "Enter desired PARALLEL resistance? ", 10);
+        print(screen, 20, 1, "later text", 12);
+        TerminalPicture shown;
+        renderUpdate(shown, screen, {true, 14, 36, CursorShape::underline, 10}, traits);
+        screen.at(14, 36) = {'4', 10};
+        EXPECT_EQ(renderUpdate(shown, screen, {true, 14, 37, CursorShape::underline, 10}, traits), "4")
+            << (erases ? "erasing in the background" : "painting blanks");
+    }
 }
 
 TEST(RenderBytes, OneChangedCellFarAwayIsAPositionAndTheGlyph) {
@@ -443,14 +490,16 @@ TEST(RenderInEmulator, WithoutColoursShowsTheSameCharactersAndBlinkOnTheTerminal
     const ScreenCells screen = titleLikeScreen();
     Emulator emulator(25, 80, true);
     TerminalPicture shown;
-    emulator.feed(renderStart(traits));
     emulator.feed(renderUpdate(shown, screen, hiddenCursor, traits));
     for (int row = 1; row <= screenRows; ++row)
         for (int column = 1; column <= screenColumns; ++column) {
             const VTermScreenCell cell = emulator.cell(row, column);
             const Cell& wanted = screen.at(row, column);
             ASSERT_EQ(cell.chars[0], expectedGlyph(wanted.character, traits)) << row << "," << column;
-            ASSERT_EQ(static_cast<bool>(cell.attrs.blink), blinks(wanted.attribute)) << row << "," << column;
+            // A blank shows nothing of its blink.
+            if (wanted.character != ' ') {
+                ASSERT_EQ(static_cast<bool>(cell.attrs.blink), blinks(wanted.attribute)) << row << "," << column;
+            }
             ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) << row << "," << column;
             ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << column;
         }
@@ -481,8 +530,18 @@ TEST(RenderBytes, CursorShapesAndVisibilityAreSentOnlyWhenTheyChange) {
     }
 }
 
-TEST(RenderBytes, StartClearsTheNormalScreenAndHidesTheCursor) {
-    EXPECT_EQ(renderStart(traitsOf(false, true)), "\x1b[0m\x1b[H\x1b[2J\x1b[?25l");
+TEST(RenderBytes, FirstFrameErasesOnceInBlackWhereTheTerminalErasesInTheBackground) {
+    // The erase comes with the colour of the first text, which then needs none.
+    const ScreenCells screen = titleLikeScreen();
+    for (const auto& [trueColour, start] :
+         {std::pair{false, "\x1b[?25l\x1b[0;95;40m\x1b[2J\x1b[1;37HVELTRANE"},
+          std::pair{true, "\x1b[?25l\x1b[0;38;2;255;85;255;48;2;0;0;0m\x1b[2J\x1b[1;37HVELTRANE"}}) {
+        TerminalPicture shown;
+        const std::string bytes =
+            renderUpdate(shown, screen, hiddenCursor, traitsOf(trueColour, true, CursorShapeControl::decscusr, 25, 80, true));
+        EXPECT_EQ(bytes.substr(0, std::string_view(start).size()), start) << visibleBytes(bytes.substr(0, 40));
+        EXPECT_EQ(bytes.find("\x1b[2J", 1), bytes.find("\x1b[2J")) << "erased more than once";
+    }
 }
 
 TEST(RenderBytes, FinishResetsColoursAndShapeShowsTheCursorWhereTheProgramLeftIt) {
@@ -499,7 +558,6 @@ TEST(RenderBytes, FinishResetsColoursAndShapeShowsTheCursorWhereTheProgramLeftIt
         const TerminalTraits traits = traitsOf(true, true, item.control);
         Emulator emulator(25, 80, true);
         TerminalPicture shown;
-        emulator.feed(renderStart(traits));
         emulator.feed(renderUpdate(shown, screen, {true, 14, 66, CursorShape::halfBlock}, traits));
         const std::string bytes = renderFinish(shown, {false, 21, 1, CursorShape::underline}, traits);
         EXPECT_TRUE(onlyListedSequences(bytes));
@@ -531,7 +589,6 @@ TEST(RenderInEmulator, TwentyFourRowTerminalNeverDrawsRowTwentyFive) {
     // anything that reached it, or scrolled, shows.
     const TerminalTraits traits = traitsOf(false, true, CursorShapeControl::decscusr, 24, 80);
     Emulator emulator(25, 80, true);
-    emulator.feed(renderStart(traits));
     emulator.damagedCellsPerRow.assign(25, 0);
     ScreenCells screen;
     fill(screen, 0x1F);
@@ -551,7 +608,6 @@ TEST(RenderInEmulator, TooSmallTerminalShowsANoticeAndGetsTheGridBackWhenLargeEn
     const ScreenCells screen = titleLikeScreen();
     const CursorLook cursor{true, 14, 66, CursorShape::underline};
     Emulator emulator(25, 80, true);
-    emulator.feed(renderStart(large));
     TerminalPicture shown;
     emulator.feed(renderUpdate(shown, screen, cursor, large));
 
@@ -587,7 +643,6 @@ TEST(RenderInEmulator, EndingOnATooSmallTerminalLeavesWhatFitsOfTheScreenNotTheN
         const TerminalTraits small = traitsOf(true, true, CursorShapeControl::decscusr, rows, columns);
         Emulator emulator(rows, columns, true);
         TerminalPicture shown;
-        emulator.feed(renderStart(small));
         emulator.feed(renderUpdate(shown, screen, cursor, small));
         ASSERT_TRUE(shown.tooSmallNotice);
         const std::string leftover = renderLeftover(shown, screen, small);
@@ -603,7 +658,7 @@ TEST(RenderInEmulator, EndingOnATooSmallTerminalLeavesWhatFitsOfTheScreenNotTheN
                 const Cell wanted = drawn ? screen.at(row, column) : Cell{' ', 7};
                 ASSERT_EQ(cell.chars[0] == 0 ? U' ' : cell.chars[0], expectedGlyph(wanted.character, small))
                     << row << "," << column;
-                if (drawn) {
+                if (drawn && wanted.character != ' ') {
                     ASSERT_TRUE(showsForeground(cell.fg, foregroundOf(wanted.attribute), small)) << row << "," << column;
                 }
             }
@@ -689,6 +744,7 @@ struct EmulatorCase {
     bool trueColour, utf8;
     CursorShapeControl shapes;
     int terminalRows;
+    bool erases = false;  // the terminal erases in the current background
     friend void PrintTo(const EmulatorCase& item, std::ostream* out) { *out << item.name; }
 };
 
@@ -696,13 +752,13 @@ class RenderRandomWalk : public ::testing::TestWithParam<EmulatorCase> {};
 
 TEST_P(RenderRandomWalk, EmulatorAlwaysEndsUpShowingTheModel) {
     const EmulatorCase& item = GetParam();
-    const TerminalTraits traits = traitsOf(item.trueColour, item.utf8, item.shapes, item.terminalRows, 80);
+    const TerminalTraits traits = traitsOf(item.trueColour, item.utf8, item.shapes, item.terminalRows, 80, item.erases);
     const int drawnRows = std::min(item.terminalRows, screenRows);
     for (unsigned seed = 1; seed <= 20; ++seed) {
         std::mt19937 random(seed);
         // One row more than the renderer is told of, to catch any write there.
-        Emulator emulator(item.terminalRows + (item.terminalRows < screenRows ? 1 : 0), 80, item.utf8);
-        emulator.feed(renderStart(traits));
+        // An emulator that erases as the renderer was told the terminal does.
+        Emulator emulator(item.terminalRows + (item.terminalRows < screenRows ? 1 : 0), 80, item.utf8, item.erases);
         emulator.damagedCellsPerRow.assign(emulator.damagedCellsPerRow.size(), 0);
         ScreenCells screen;
         CursorLook cursor;
@@ -722,8 +778,12 @@ TEST_P(RenderRandomWalk, EmulatorAlwaysEndsUpShowingTheModel) {
             emulator.feed(bytes);
             ASSERT_TRUE(showsModel(emulator, screen, cursor, traits, drawnRows)) << "seed " << seed << " step " << step;
         }
-        if (item.terminalRows < screenRows) {
+        if (item.terminalRows < screenRows && !item.erases) {
             EXPECT_EQ(emulator.damagedCellsPerRow.back(), 0) << "seed " << seed;
+        } else if (item.terminalRows < screenRows) {
+            // An erase reaches the row the renderer does not know of; nothing
+            // may be written there.
+            EXPECT_EQ(emulator.rowText(item.terminalRows + 1, 80), std::string(80, ' ')) << "seed " << seed;
         }
     }
 }
@@ -734,8 +794,146 @@ INSTANTIATE_TEST_SUITE_P(
                       EmulatorCase{"rows25_truecolour_utf8", true, true, CursorShapeControl::decscusr, 25},
                       EmulatorCase{"rows25_16colours_ascii", false, false, CursorShapeControl::none, 25},
                       EmulatorCase{"rows24_16colours_utf8", false, true, CursorShapeControl::decscusr, 24},
-                      EmulatorCase{"rows24_truecolour_ascii", true, false, CursorShapeControl::decscusr, 24}),
+                      EmulatorCase{"rows24_truecolour_ascii", true, false, CursorShapeControl::decscusr, 24},
+                      EmulatorCase{"rows25_16colours_utf8_erasing", false, true, CursorShapeControl::decscusr, 25, true},
+                      EmulatorCase{"rows25_truecolour_ascii_erasing", true, false, CursorShapeControl::none, 25, true},
+                      EmulatorCase{"rows24_16colours_utf8_erasing", false, true, CursorShapeControl::decscusr, 24, true}),
     [](const ::testing::TestParamInfo<EmulatorCase>& info) { return std::string(info.param.name); });
+
+
+// ---- The program's own screens ----
+
+// Where the bytes write glyphs, as a terminal's parser reads them.
+struct GlyphRecorder {
+    VTerm* terminal = nullptr;
+    VTermStateCallbacks callbacks{};
+    std::vector<std::pair<VTermPos, char32_t>> written;
+
+    GlyphRecorder() {
+        terminal = vterm_new(25, 80);
+        vterm_set_utf8(terminal, 1);
+        VTermState* state = vterm_obtain_state(terminal);
+        callbacks.putglyph = [](VTermGlyphInfo* info, VTermPos position, void* self) {
+            static_cast<GlyphRecorder*>(self)->written.emplace_back(position, info->chars[0]);
+            return 1;
+        };
+        vterm_state_set_callbacks(state, &callbacks, this);
+        vterm_state_reset(state, 1);
+    }
+    ~GlyphRecorder() { vterm_free(terminal); }
+    GlyphRecorder(const GlyphRecorder&) = delete;
+    GlyphRecorder& operator=(const GlyphRecorder&) = delete;
+
+    void feed(std::string_view bytes) { vterm_input_write(terminal, bytes.data(), bytes.size()); }
+};
+
+// The pictures the program asks the terminal to show when the title's key,
+// the first answer's first key and the again-prompt's answer are taken.
+struct ProgramScreen {
+    const char* name;
+    ScreenCells cells;
+    CursorLook cursor;
+};
+
+std::vector<ProgramScreen> programScreens() {
+    testing::WatchedHost host;
+    host.script.type("k1000\r1500\rb\r");
+    testing::runWith(host, testing::onConsole);
+    const testing::Sight& title = host.sightAt('k');
+    const testing::Sight& entry = host.sightAt('1');
+    const testing::Sight& report = host.sightAt('b');
+    return {{"title", title.cells, title.cursor}, {"entry", entry.cells, entry.cursor}, {"report", report.cells, report.cursor}};
+}
+
+TerminalTraits traitsOfTerm(const char* term, bool trueColour) {
+    return traitsFrom({trueColour ? "truecolor" : nullptr, nullptr, nullptr, "C.UTF-8", term});
+}
+
+// What a shell left on the terminal, in colours of its own.
+constexpr std::string_view shellLeftovers =
+    "\x1b[41;33m%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%"
+    "\x1b[2;1H$ veltrane\x1b[44m\x1b[5;5H########\x1b[0m";
+
+TEST(RenderProgramScreens, TitleEntryAndReportReadBackCellForCellOnBothKindsOfTerminal) {
+    const std::vector<ProgramScreen> screens = programScreens();
+    // xterm erases in the background; GNU screen (TERM=screen) does not, so
+    // its blanks must all be painted black.
+    for (const char* term : {"xterm-256color", "screen"}) {
+        for (const bool trueColour : {false, true}) {
+            SCOPED_TRACE(std::string(term) + (trueColour ? ", truecolour" : ", 16 colours"));
+            const TerminalTraits traits = traitsOfTerm(term, trueColour);
+            Emulator emulator(25, 80, true, traits.erasesInBackground);
+            emulator.feed(shellLeftovers);
+            TerminalPicture shown;
+            for (const ProgramScreen& screen : screens) {
+                const std::string bytes = renderUpdate(shown, screen.cells, screen.cursor, traits);
+                EXPECT_TRUE(onlyListedSequences(bytes)) << screen.name;
+                emulator.feed(bytes);
+                EXPECT_TRUE(showsModel(emulator, screen.cells, screen.cursor, traits, 25)) << screen.name;
+            }
+        }
+    }
+}
+
+TEST(RenderProgramScreens, EmulatorThatErasesInTheDefaultColoursCatchesAnEraseInBlack) {
+    // The check above can fail: bytes for a terminal that erases in the
+    // background do not give a black screen on one that does not.
+    const ProgramScreen title = programScreens().front();
+    const TerminalTraits traits = traitsOfTerm("xterm-256color", false);
+    Emulator emulator(25, 80, true, false);
+    TerminalPicture shown;
+    emulator.feed(renderUpdate(shown, title.cells, title.cursor, traits));
+    EXPECT_FALSE(showsModel(emulator, title.cells, title.cursor, traits, 25));
+}
+
+TEST(RenderProgramScreens, FirstFrameOnATerminalThatErasesInBlackPaintsNoBlankBeyondAShortGap) {
+    const ProgramScreen title = programScreens().front();
+    const TerminalTraits traits = traitsOfTerm("xterm-256color", false);
+    GlyphRecorder recorder;
+    TerminalPicture shown;
+    recorder.feed(renderUpdate(shown, title.cells, title.cursor, traits));
+    int text = 0;
+    for (const Cell& cell : title.cells.cells) text += cell.character != ' ';
+    int blanks = 0;
+    for (const auto& [position, glyph] : recorder.written) {
+        if (glyph != U' ') continue;
+        ++blanks;
+        // A blank is written only where it is shorter than moving over it:
+        // between two texts on its row, at most three cells apart.
+        const int row = position.row + 1, column = position.col + 1;
+        int before = column - 1, after = column + 1;
+        while (before >= 1 && title.cells.at(row, before).character == ' ') --before;
+        while (after <= screenColumns && title.cells.at(row, after).character == ' ') ++after;
+        EXPECT_TRUE(before >= 1 && after <= screenColumns && after - before - 1 <= 3)
+            << "blank written at " << row << "," << column;
+    }
+    EXPECT_EQ(static_cast<int>(recorder.written.size()) - blanks, text) << "every text cell once";
+}
+
+TEST(RenderProgramScreens, FirstFrameOnGnuScreenWritesEveryCell) {
+    const ProgramScreen title = programScreens().front();
+    const TerminalTraits traits = traitsOfTerm("screen", false);
+    GlyphRecorder recorder;
+    TerminalPicture shown;
+    const std::string bytes = renderUpdate(shown, title.cells, title.cursor, traits);
+    recorder.feed(bytes);
+    std::vector<bool> seen(static_cast<std::size_t>(screenRows * screenColumns), false);
+    for (const auto& [position, glyph] : recorder.written) seen[static_cast<std::size_t>(position.row * screenColumns + position.col)] = true;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), screenRows * screenColumns);
+    EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
+}
+
+TEST(RenderProgramScreens, TitleAndEntryScreenStayWithinTheirBytesOnXterm) {
+    const std::vector<ProgramScreen> screens = programScreens();
+    for (const bool trueColour : {false, true}) {
+        const TerminalTraits traits = traitsOfTerm("xterm-256color", trueColour);
+        TerminalPicture shown;
+        const std::size_t title = renderUpdate(shown, screens[0].cells, screens[0].cursor, traits).size();
+        const std::size_t entry = renderUpdate(shown, screens[1].cells, screens[1].cursor, traits).size();
+        EXPECT_LE(title, trueColour ? 900u : 800u) << (trueColour ? "truecolour" : "16 colours");
+        EXPECT_LE(entry, 900u) << (trueColour ? "truecolour" : "16 colours");
+    }
+}
 
 }  // namespace
 }  // namespace veltrane

@@ -43,5 +43,17 @@ TEST(RawModes, KeepsWhatRawModeNeedNotChange) {
     EXPECT_EQ(cfgetospeed(&raw), cfgetospeed(&cooked));
 }
 
+TEST(RawModes, AreToldFromModesThatTookOnlyPartOfTheChange) {
+    const termios cooked = cookedModes();
+    EXPECT_TRUE(modesAreRaw(rawModesFrom(cooked)));
+    EXPECT_FALSE(modesAreRaw(cooked));
+    termios partly = rawModesFrom(cooked);
+    partly.c_lflag |= ECHO;  // the terminal kept its echo
+    EXPECT_FALSE(modesAreRaw(partly));
+    partly = rawModesFrom(cooked);
+    partly.c_cc[VMIN] = 0;
+    EXPECT_FALSE(modesAreRaw(partly));
+}
+
 }  // namespace
 }  // namespace veltrane

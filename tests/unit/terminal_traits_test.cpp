@@ -57,6 +57,24 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Only terminals known to erase in the current background get one erase for
+// a black screen; GNU screen and anything unknown get every blank painted.
+TEST(TerminalTraitsErasing, OneEraseOnlyWhereItFillsWithTheBackground) {
+    const struct {
+        const char* term;
+        bool erasesInBackground;
+    } cases[] = {
+        {"xterm-256color", true}, {"xterm", true},          {"xterm-kitty", true},  {"vte-256color", true},
+        {"linux", true},          {"rxvt-unicode-256color", true}, {"tmux-256color", true}, {"alacritty", true},
+        {"foot", true},           {"screen", false},        {"screen-256color", false}, {"dumb", false},
+        {"vt100", false},         {nullptr, false},
+    };
+    for (const auto& item : cases) {
+        const TerminalTraits traits = traitsFrom({nullptr, nullptr, nullptr, "C.UTF-8", item.term});
+        EXPECT_EQ(traits.erasesInBackground, item.erasesInBackground) << (item.term ? item.term : "(no TERM)");
+    }
+}
+
 // The convention: present and not empty, whatever the value.
 TEST(TerminalTraitsColours, OffOnlyWithANonEmptyNoColor) {
     for (const auto& [noColor, colours] :

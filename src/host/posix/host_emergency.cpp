@@ -110,12 +110,30 @@ void endOnHangup() {
     endBySignal(SIGHUP);
 }
 
+namespace {
+
+[[noreturn]] void endWithMessage(const char* what, int error) {
+    const std::string message = std::string("veltrane: ") + what + ": " + std::strerror(error) + "\n";
+    writeAllNow(STDERR_FILENO, message.data(), message.size());
+    ::_exit(1);
+}
+
+}  // namespace
+
 void endOnOutputFailure(int error) {
     emergency.streamLength = emergency.streamFlushed;
     emergencyGiveBack();
-    const std::string message = std::string("veltrane: cannot write standard output: ") + std::strerror(error) + "\n";
-    writeAllNow(STDERR_FILENO, message.data(), message.size());
-    ::_exit(1);
+    endWithMessage("cannot write standard output", error);
+}
+
+void endOnInputFailure(int error) {
+    giveBackWhatCanBe();
+    endWithMessage("cannot read standard input", error);
+}
+
+void endOnModesFailure(int error) {
+    giveBackWhatCanBe();
+    endWithMessage("cannot set the terminal's modes", error);
 }
 
 }  // namespace veltrane

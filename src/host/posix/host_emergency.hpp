@@ -13,7 +13,9 @@
 namespace veltrane {
 
 constexpr std::size_t restoreBytesCapacity = 512;
-constexpr std::size_t streamBufferCapacity = 4096;
+// Large enough that a run through redirected streams writes rarely; it is
+// written out anyway before every wait that may block.
+constexpr std::size_t streamBufferCapacity = 64 * 1024;
 
 struct EmergencyState {
     // The terminal: which descriptors are ours to give back, and how.
@@ -90,5 +92,14 @@ void giveBackWhatCanBe();
 // Standard output failed another way (a full disk): say so on standard error
 // and end with status 1, never as a success with the output lost.
 [[noreturn]] void endOnOutputFailure(int error);
+
+// Redirected standard input failed other than by ending (a directory, EIO):
+// what output is buffered is written, then the same kind of message and
+// status 1, never a silent end of input.
+[[noreturn]] void endOnInputFailure(int error);
+
+// The terminal refused the modes the run needs, or refused them back: say so
+// and end with status 1, the terminal given back as far as it can be.
+[[noreturn]] void endOnModesFailure(int error);
 
 }  // namespace veltrane

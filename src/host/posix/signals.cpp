@@ -82,7 +82,7 @@ bool ignoredAtStart(int signal) {
 
 void openWakePipe() {
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;  // no wake-ups: waits still end by their timeouts
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;  // no wake-ups: a resize shows at the next key
     emergency.wakeReadFd = ends[0];
     emergency.wakeWriteFd = ends[1];
 }

@@ -30,7 +30,8 @@ WriteStep writeAll(int fd, std::string_view bytes);
 void endUnlessWritten(const WriteStep& step, bool toTerminal);
 
 void appendStreamOutput(std::string_view bytes, bool toTerminal);
-// Writes everything buffered; called before every wait and at the end.
+// Writes everything buffered; called before every wait that may block and
+// at the end.
 void flushStreamOutput(bool toTerminal);
 
 }  // namespace veltrane

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <poll.h>
 #include <termios.h>
@@ -19,6 +20,7 @@
 #include "host/posix/stream_output.hpp"
 #include "host/render.hpp"
 #include "host/posix/signals.hpp"
+#include "host/posix/standard_descriptors.hpp"
 #include "host/posix/terminal_modes.hpp"
 #include "host/posix/terminal_size.hpp"
 
@@ -45,6 +47,8 @@ public:
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
 
+    const HostModes& modes() const { return modes_; }
+
     bool keyWaiting(std::chrono::milliseconds wait) override;
     Key takeKey() override;
     void discardWaitingKeys() override;
@@ -55,25 +59,31 @@ public:
     void pause(std::chrono::milliseconds length) override;
 
 private:
+    bool takeRawModes();
     void serviceEvents();
     void takeTerminalAgain();
     void requestRepaint();
     void bringUpToDate();
     void drawFrame(const std::string& bytes);
-    bool waitForKeys(std::optional<HostClock::time_point> until);
+    void showPendingOutput();
+    bool lookForKeys();
     bool keyReady();
-    void pollKeyboard(int timeout);
+    void waitForInput(std::optional<HostClock::time_point> deadline);
+    bool pollInput(int timeout);
+    void readKeyboard(const pollfd& entry);
+    void readStream();
     void giveBackTerminal();
 
     HostModes modes_;
-    std::optional<termios> savedModes_;  // set when the keyboard is a terminal
+    std::optional<termios> savedModes_;  // set when the keyboard is a terminal in raw mode
     TerminalTraits traits_;
     // What the terminal shows, and the model it should show.
     TerminalPicture picture_;
     ScreenCells lastCells_;
     CursorLook lastCursor_;
     bool anythingShown_ = false;
-    bool needStart_ = true;      // the first frame begins by taking the whole terminal
+    bool frameDue_ = false;      // the model changed since the last frame
+    bool bellDue_ = false;       // refused keys since the last frame: one bell for them all
     bool repaintDue_ = false;
     bool givenBack_ = false;     // continued in the background: the terminal is not ours
     // Keyboard.
@@ -84,7 +94,7 @@ private:
     std::sig_atomic_t resizesSeen_ = 0;
     std::sig_atomic_t continuesSeen_ = 0;
     // Redirected standard input.
-    std::array<char, 4096> streamIn_{};
+    std::array<char, 16 * 1024> streamIn_{};
     std::size_t streamInAt_ = 0;
     std::size_t streamInLength_ = 0;
     bool streamEnded_ = false;
@@ -109,19 +119,37 @@ TerminalHost::TerminalHost(HostModes modes) : modes_(modes) {
     // Whatever way the process ends through exit(), the terminal comes back.
     static const bool exitHookSet = std::atexit(giveBackWhatCanBe) == 0;
     (void)exitHookSet;
-    if (savedModes_) {
-        emergency.modesTaken = 1;
-        applyModes(STDIN_FILENO, rawModesFrom(*savedModes_));
+    if (savedModes_ && !takeRawModes()) {
+        // A keyboard that cannot be raw is read as redirected input is, in the
+        // terminal's own modes, which are put back as they were.
+        const int error = errno;
+        if (!applyModes(STDIN_FILENO, *savedModes_)) endOnModesFailure(error);
+        emergency.modesTaken = 0;
+        emergency.modesFd = -1;
+        savedModes_.reset();
     }
+    if (!savedModes_) modes_.inputIsConsole = false;
 }
 
 TerminalHost::~TerminalHost() {
-    flushStreamOutput(modes_.outputIsConsole);
+    showPendingOutput();
     giveBackTerminal();
     removeHostSignals();
     emergency.modesFd = -1;
     emergency.drawingFd = -1;
     hostOpen = false;
+}
+
+// Raw mode on the keyboard, checked: a terminal may take part of a change
+// and still report success.
+bool TerminalHost::takeRawModes() {
+    emergency.modesTaken = 1;
+    if (!applyModes(STDIN_FILENO, rawModesFrom(*savedModes_))) return false;
+    const std::optional<termios> now = readModes(STDIN_FILENO);
+    if (!now) return false;
+    if (modesAreRaw(*now)) return true;
+    errno = EINVAL;  // only part of the change was taken
+    return false;
 }
 
 void TerminalHost::giveBackTerminal() {
@@ -136,13 +164,14 @@ void TerminalHost::giveBackTerminal() {
         emergency.drawingTaken = 0;
     }
     if (emergency.modesTaken) {
-        if (!givenBack_ && savedModes_ && ownsTerminal(STDIN_FILENO)) applyModes(STDIN_FILENO, *savedModes_);
+        if (!givenBack_ && savedModes_ && ownsTerminal(STDIN_FILENO) && !applyModes(STDIN_FILENO, *savedModes_))
+            endOnModesFailure(errno);
         emergency.modesTaken = 0;
     }
 }
 
 // Acts on what the signal handlers counted: never inside a handler, always
-// in the loop that waits or before a frame.
+// in the loop that waits.
 void TerminalHost::serviceEvents() {
     if (emergency.continues != continuesSeen_) {
         continuesSeen_ = emergency.continues;
@@ -179,10 +208,8 @@ void TerminalHost::takeTerminalAgain() {
         return;
     }
     givenBack_ = false;
-    if (savedModes_) {
-        emergency.modesTaken = 1;
-        applyModes(STDIN_FILENO, rawModesFrom(*savedModes_));
-    }
+    // The run goes on only as it began: with a raw keyboard.
+    if (savedModes_ && !takeRawModes()) endOnModesFailure(errno);
     // The terminal was someone else's meanwhile: what it shows is unknown.
     requestRepaint();
 }
@@ -198,15 +225,17 @@ void TerminalHost::requestRepaint() {
     repaintDue_ = true;
 }
 
+// The terminal shows the last screen given, and one bell for the keys
+// refused since the last frame.
 void TerminalHost::bringUpToDate() {
     repaintDue_ = false;
-    if (!modes_.outputIsConsole || !anythingShown_ || givenBack_) return;
+    frameDue_ = false;
+    const bool bell = std::exchange(bellDue_, false);
+    if (!modes_.outputIsConsole || givenBack_) return;
+    // The first frame, on a picture that knows nothing, takes the whole terminal.
     std::string bytes;
-    if (needStart_) {
-        bytes = renderStart(traits_);
-        needStart_ = false;
-    }
-    bytes += renderUpdate(picture_, lastCells_, lastCursor_, traits_);
+    if (anythingShown_) bytes = renderUpdate(picture_, lastCells_, lastCursor_, traits_);
+    if (bell) bytes += '\a';
     drawFrame(bytes);
 }
 
@@ -220,64 +249,77 @@ void TerminalHost::drawFrame(const std::string& bytes) {
     endUnlessWritten(step, true);
 }
 
+// Everything the program has said goes out: the redirected output's bytes,
+// then the frame. Called before a wait that may block and at the end, so a
+// run with keys or bytes already waiting writes once, not once per key.
+void TerminalHost::showPendingOutput() {
+    flushStreamOutput(modes_.outputIsConsole);
+    if (frameDue_ || bellDue_) bringUpToDate();
+}
+
 void TerminalHost::showScreen(const ScreenCells& cells, const CursorLook& cursor) {
     if (!modes_.outputIsConsole) return;
-    flushStreamOutput(true);
     lastCells_ = cells;
     lastCursor_ = cursor;
     anythingShown_ = true;
-    serviceEvents();
-    bringUpToDate();
+    frameDue_ = true;
 }
 
 void TerminalHost::writeOutput(std::string_view bytes) {
     if (bytes.empty()) return;
     appendStreamOutput(bytes, modes_.outputIsConsole);
     // Bytes written straight onto the terminal change what it shows.
-    if (modes_.outputIsConsole && !needStart_) picture_ = TerminalPicture{};
+    if (modes_.outputIsConsole) picture_ = TerminalPicture{};
 }
 
 void TerminalHost::soundBell() {
-    if (!modes_.outputIsConsole || givenBack_) return;
-    flushStreamOutput(true);
-    endUnlessWritten(writeAll(STDOUT_FILENO, "\a"), true);
+    if (modes_.outputIsConsole) bellDue_ = true;
 }
 
-bool TerminalHost::waitForKeys(std::optional<HostClock::time_point> until) {
-    flushStreamOutput(modes_.outputIsConsole);
-    for (;;) {
-        serviceEvents();
-        const HostClock::time_point now = HostClock::now();
-        decodePending(keys_, now);
-        if (keyReady()) return true;
-        const bool lastLook = until && now >= *until;
-        std::optional<HostClock::time_point> wake = until;
-        if (const auto decodeTime = nextDecodeTime(keys_, now)) wake = wake ? std::min(*wake, *decodeTime) : *decodeTime;
-        pollKeyboard(pollTimeout(wake, now));
-        if (lastLook) {
-            serviceEvents();
-            decodePending(keys_, HostClock::now());
-            return keyReady();
-        }
+// The one wait of the host, over the input and the self-pipe. A look that
+// finds bytes there takes them and returns at once; otherwise the user is
+// shown everything first, and the wait lasts until bytes come, a signal
+// wakes it (a resize, a continue, an interrupt), or the deadline passes, or
+// the key decoder's when it holds an unfinished key (a lone Esc). Without
+// either deadline the wait has no timeout at all.
+void TerminalHost::waitForInput(std::optional<HostClock::time_point> deadline) {
+    const HostClock::time_point now = HostClock::now();
+    std::optional<HostClock::time_point> wake = deadline;
+    if (const auto decodeTime = nextDecodeTime(keys_, now)) wake = wake ? std::min(*wake, *decodeTime) : *decodeTime;
+    const int timeout = pollTimeout(wake, now);
+    if (!pollInput(0) && timeout != 0) {
+        showPendingOutput();
+        pollInput(timeout);
     }
+    serviceEvents();
+    decodePending(keys_, HostClock::now());
 }
 
-// While the window is too small the picture is only the notice: keys wait.
-bool TerminalHost::keyReady() {
-    return keyReadyToTake(keys_.typeAhead, modes_.outputIsConsole && windowTooSmall(traits_));
-}
-
-// One poll() on the keyboard and the self-pipe, reading what has come.
-void TerminalHost::pollKeyboard(int timeout) {
+// One poll(); true when it found something (bytes, a wake-up, a signal).
+bool TerminalHost::pollInput(int timeout) {
     std::array<pollfd, 2> entries{};
     nfds_t count = 0;
-    const bool keyboard = modes_.inputIsConsole;
-    if (keyboard) entries[count++] = {STDIN_FILENO, POLLIN, 0};
-    if (emergency.wakeReadFd >= 0) entries[count++] = {emergency.wakeReadFd, POLLIN, 0};
-    if (::poll(entries.data(), count, timeout) <= 0) return;  // time up or a signal: the loop looks again
-    if (count > 0 && entries[count - 1].fd == emergency.wakeReadFd && readable(entries[count - 1])) drainWakePipe();
-    if (!keyboard || !readable(entries[0])) return;
-    if (entries[0].revents & POLLNVAL) endOnHangup();  // the keyboard's descriptor is gone
+    // Redirected input is read only when what was read before is used up.
+    const bool input = modes_.inputIsConsole || (!streamEnded_ && streamInAt_ == streamInLength_);
+    if (input) entries[count++] = {STDIN_FILENO, POLLIN, 0};
+    const bool wakeable = emergency.wakeReadFd >= 0;
+    if (wakeable) entries[count++] = {emergency.wakeReadFd, POLLIN, 0};
+    const int ready = ::poll(entries.data(), count, timeout);
+    if (ready < 0) return errno == EINTR;  // a signal: its handler has counted it
+    if (ready == 0) return false;
+    if (wakeable && readable(entries[count - 1])) drainWakePipe();
+    if (input && readable(entries[0])) {
+        if (modes_.inputIsConsole) {
+            readKeyboard(entries[0]);
+        } else {
+            readStream();
+        }
+    }
+    return true;
+}
+
+void TerminalHost::readKeyboard(const pollfd& entry) {
+    if (entry.revents & POLLNVAL) endOnHangup();  // the keyboard's descriptor is gone
     std::array<char, 1024> bytes;
     const ssize_t got = ::read(STDIN_FILENO, bytes.data(), bytes.size());
     if (got > 0) {
@@ -287,24 +329,53 @@ void TerminalHost::pollKeyboard(int timeout) {
     }
 }
 
+void TerminalHost::readStream() {
+    const ssize_t got = ::read(STDIN_FILENO, streamIn_.data(), streamIn_.size());
+    if (got > 0) {
+        streamInAt_ = 0;
+        streamInLength_ = static_cast<std::size_t>(got);
+    } else if (got == 0) {
+        streamEnded_ = true;
+    } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        endOnInputFailure(errno);
+    }
+}
+
+// Acts on what has come; true when a key waits that may be taken. While the
+// window is too small the picture is only the notice: keys wait.
+bool TerminalHost::lookForKeys() {
+    serviceEvents();
+    decodePending(keys_, HostClock::now());
+    return keyReady();
+}
+
+bool TerminalHost::keyReady() {
+    return keyReadyToTake(keys_.typeAhead, modes_.outputIsConsole && windowTooSmall(traits_));
+}
+
 bool TerminalHost::keyWaiting(std::chrono::milliseconds wait) {
-    return waitForKeys(HostClock::now() + std::max(wait, std::chrono::milliseconds::zero()));
+    std::optional<HostClock::time_point> until;
+    if (wait != noDeadline) until = HostClock::now() + std::max(wait, std::chrono::milliseconds::zero());
+    for (;;) {
+        if (lookForKeys()) return true;
+        const bool lastLook = until && HostClock::now() >= *until;
+        waitForInput(until);
+        if (lastLook) return keyReady();
+    }
 }
 
 void TerminalHost::pause(std::chrono::milliseconds length) {
     const HostClock::time_point until = HostClock::now() + std::max(length, std::chrono::milliseconds::zero());
-    flushStreamOutput(modes_.outputIsConsole);
+    showPendingOutput();
     for (;;) {
-        serviceEvents();
-        const HostClock::time_point now = HostClock::now();
-        decodePending(keys_, now);
-        if (now >= until) return;
-        pollKeyboard(pollTimeout(until, now));
+        lookForKeys();
+        if (HostClock::now() >= until) return;
+        waitForInput(until);
     }
 }
 
 Key TerminalHost::takeKey() {
-    waitForKeys(std::nullopt);
+    while (!lookForKeys()) waitForInput(std::nullopt);
     const Key key = keys_.typeAhead.front();
     keys_.typeAhead.pop_front();
     return key;
@@ -318,7 +389,6 @@ void TerminalHost::discardWaitingKeys() {
 }
 
 StreamInput TerminalHost::readInputByte() {
-    flushStreamOutput(modes_.outputIsConsole);
     for (;;) {
         serviceEvents();
         // An interrupt stops the reading at once, ahead of bytes read earlier.
@@ -330,21 +400,7 @@ StreamInput TerminalHost::readInputByte() {
             return {StreamInputKind::byte, static_cast<std::uint8_t>(streamIn_[streamInAt_++])};
         }
         if (streamEnded_) return {StreamInputKind::endOfInput, 0};
-        std::array<pollfd, 2> entries{};
-        nfds_t count = 0;
-        entries[count++] = {STDIN_FILENO, POLLIN, 0};
-        if (emergency.wakeReadFd >= 0) entries[count++] = {emergency.wakeReadFd, POLLIN, 0};
-        if (::poll(entries.data(), count, -1) <= 0) continue;
-        if (count > 1 && readable(entries[1])) drainWakePipe();
-        if (!readable(entries[0])) continue;
-        const ssize_t got = ::read(STDIN_FILENO, streamIn_.data(), streamIn_.size());
-        if (got > 0) {
-            streamInAt_ = 0;
-            streamInLength_ = static_cast<std::size_t>(got);
-        } else if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-            // The end, or an input that cannot be read any further.
-            streamEnded_ = true;
-        }
+        waitForInput(std::nullopt);
     }
 }
 
@@ -352,12 +408,15 @@ StreamInput TerminalHost::readInputByte() {
 
 std::unique_ptr<HostPort> openTerminalHost(HostModes& modes) {
     if (hostOpen) throw std::logic_error("the terminal host is already open");
+    holdStandardDescriptors();
     modes.inputIsConsole = ::isatty(STDIN_FILENO) == 1;
     // A terminal that cannot place the cursor (TERM unset, empty or dumb)
     // is no screen: it gets the plain stream, and keys are still read from it.
     modes.outputIsConsole = ::isatty(STDOUT_FILENO) == 1 && terminalPlacesCursor(std::getenv("TERM"));
     hostOpen = true;
-    return std::make_unique<TerminalHost>(modes);
+    auto host = std::make_unique<TerminalHost>(modes);
+    modes = host->modes();  // a keyboard that cannot be raw is read as redirected input
+    return host;
 }
 
 }  // namespace veltrane

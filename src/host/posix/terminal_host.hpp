@@ -8,7 +8,9 @@
 namespace veltrane {
 
 // Takes the terminal when standard input or output is one, and gives it
-// back on destruction and on every other way out (signals, crashes).
+// back on destruction and on every other way out (signals, crashes). Sets
+// `modes` to the streams as the host uses them: a keyboard that cannot be
+// put in raw mode is read as redirected input is.
 std::unique_ptr<HostPort> openTerminalHost(HostModes& modes);
 
 }  // namespace veltrane

@@ -30,6 +30,12 @@ termios rawModesFrom(const termios& saved) {
     return raw;
 }
 
+bool modesAreRaw(const termios& modes) {
+    const termios raw = rawModesFrom(modes);
+    return modes.c_iflag == raw.c_iflag && modes.c_oflag == raw.c_oflag && modes.c_lflag == raw.c_lflag &&
+           modes.c_cflag == raw.c_cflag && modes.c_cc[VMIN] == raw.c_cc[VMIN] && modes.c_cc[VTIME] == raw.c_cc[VTIME];
+}
+
 std::optional<termios> readModes(int fd) {
     termios modes{};
     if (::tcgetattr(fd, &modes) != 0) return std::nullopt;

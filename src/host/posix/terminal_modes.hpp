@@ -10,11 +10,15 @@ namespace veltrane {
 // The raw modes derived from the modes found at start.
 termios rawModesFrom(const termios& saved);
 
+// Whether `modes` are raw as rawModesFrom makes them. A terminal may take
+// only some of the changes asked for and still report success.
+bool modesAreRaw(const termios& modes);
+
 // The modes of `fd`, when it is a terminal.
-std::optional<termios> readModes(int fd);
+[[nodiscard]] std::optional<termios> readModes(int fd);
 
 // Sets the modes, after what has been written is sent (retried when a
 // signal interrupts). False when the terminal refused them.
-bool applyModes(int fd, const termios& modes);
+[[nodiscard]] bool applyModes(int fd, const termios& modes);
 
 }  // namespace veltrane

@@ -249,12 +249,8 @@ void ConsoleHost::bringUpToDate() {
         drawCells();
         return;
     }
-    std::string bytes;
-    if (needStart_) {
-        bytes = renderStart(traits_);
-        needStart_ = false;
-    }
-    bytes += renderUpdate(picture_, lastCells_, lastCursor_, traits_);
+    needStart_ = false;  // a picture that knows nothing takes the whole console
+    const std::string bytes = renderUpdate(picture_, lastCells_, lastCursor_, traits_);
     drawFrame(bytes);
     showCursor(picture_.cursorVisible, lastCursor_.shape);
 }
@@ -390,6 +386,7 @@ bool ConsoleHost::waitForKeys(std::optional<Clock::time_point> until) {
 }
 
 bool ConsoleHost::keyWaiting(std::chrono::milliseconds wait) {
+    if (wait == noDeadline) return waitForKeys(std::nullopt);
     return waitForKeys(Clock::now() + std::max(wait, std::chrono::milliseconds::zero()));
 }
 
