@@ -4,6 +4,7 @@
 #include <new>
 
 #include "calculator/program_flow.hpp"
+#include "command_line.hpp"
 #include "host/host_refusal.hpp"
 #if defined(_WIN32)
 #include "host/windows/console_host.hpp"
@@ -25,7 +26,12 @@ std::unique_ptr<veltrane::HostPort> openThisMachinesHost(veltrane::HostModes& mo
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const auto answer = veltrane::answerCommandLine(argc, argv)) {
+        std::FILE* stream = answer->toStandardError ? stderr : stdout;
+        std::fputs(answer->text.c_str(), stream);
+        return std::fflush(stream) == 0 ? answer->exitStatus : 1;
+    }
     veltrane::HostModes modes;
     std::unique_ptr<veltrane::HostPort> host;
     try {

@@ -11,6 +11,7 @@
 //                             30-37, 90-97          foreground, 16 colours
 //                             38;2;r;g;b            foreground, truecolour
 //                             40 / 48;2;0;0;0       black background (16 colours / truecolour)
+//                           with colours off (NO_COLOR): 0, 5 and 25 only
 //   CSI H, CSI r H, CSI r;c H   cursor position (CUP)
 //   CSI A, CSI n A          cursor up (CUU)
 //   CSI B, CSI n B          cursor down (CUD)
@@ -116,7 +117,22 @@ void appendForeground(std::string& out, int colour, const TerminalTraits& traits
     }
 }
 
+// With colours off the pen is the blink alone, on the terminal's own colours.
+void appendBlinkPen(std::string& out, Pen& pen, std::uint8_t attribute) {
+    const std::uint8_t wanted = attribute & blinkBit;
+    if (pen.state == PenState::set && pen.attribute == wanted) return;
+    if (pen.state == PenState::set) {
+        out += blinks(wanted) ? "\x1b[5m" : "\x1b[25m";
+    } else if (pen.state == PenState::unknown) {
+        out += blinks(wanted) ? "\x1b[0;5m" : "\x1b[0m";
+    } else if (blinks(wanted)) {
+        out += "\x1b[5m";
+    }
+    pen = {PenState::set, wanted};
+}
+
 void appendPen(std::string& out, Pen& pen, std::uint8_t attribute, const TerminalTraits& traits) {
+    if (!traits.colours) return appendBlinkPen(out, pen, attribute);
     if (pen.state == PenState::set && pen.attribute == attribute) return;
     out += "\x1b[";
     if (pen.state == PenState::set) {
@@ -377,6 +393,22 @@ std::string renderUpdate(TerminalPicture& shown, const ScreenCells& wanted, cons
     }
     shown = changed;
     return bytes;
+}
+
+bool windowTooSmall(const TerminalTraits& traits) { return tooSmall(traits); }
+
+std::string renderLeftover(TerminalPicture& shown, const ScreenCells& wanted, const TerminalTraits& traits) {
+    if (!shown.tooSmallNotice || shown.rows != traits.rows || shown.columns != traits.columns) return {};
+    if (traits.rows < 1 || traits.columns < 1) return {};
+    Drawing drawing{"\x1b[0m\x1b[H\x1b[2J", {1, 1}, {PenState::reset, 0}, traits};
+    const int rows = std::min(screenRows, traits.rows);
+    const int columns = std::min(screenColumns, traits.columns);
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= columns; ++column) paintChangedCell(drawing, row, column, wanted);
+    shown.tooSmallNotice = false;
+    shown.cursorRow = drawing.place.row;
+    shown.cursorColumn = drawing.place.column;
+    return std::move(drawing.bytes);
 }
 
 std::string renderFinish(const TerminalPicture& shown, const CursorLook& cursor, const TerminalTraits& traits) {

@@ -31,6 +31,17 @@ struct TerminalPicture {
 // before is left, within the grid or outside it.
 std::string renderUpdate(TerminalPicture& shown, const ScreenCells& wanted, const CursorLook& cursor,
                          const TerminalTraits& traits);
+
+// Whether the terminal is too small for the grid: it shows the "larger
+// window" notice instead.
+bool windowTooSmall(const TerminalTraits& traits);
+
+// Bytes that put what fits of `wanted`, from its top left corner, where the
+// notice stands: the run ends on a window too small for the grid, and the
+// last screen, not the notice, is to stay. Updates `shown`; nothing when the
+// notice is not up.
+std::string renderLeftover(TerminalPicture& shown, const ScreenCells& wanted, const TerminalTraits& traits);
+
 // Bytes that give the terminal back at exit: colours reset, cursor visible
 // in its default shape, placed where the program's cursor stands; the
 // picture stays.

@@ -64,11 +64,15 @@ bool erasesInBackground(const char* term) {
 TerminalTraits traitsFrom(const TraitSources& sources) {
     TerminalTraits traits;
     traits.trueColour = contains(sources.colorTerm, "truecolor") || contains(sources.colorTerm, "24bit");
+    // The convention: present and not empty, whatever the value.
+    traits.colours = !nonEmpty(sources.noColor);
     const char* locale = characterLocale(sources);
     traits.utf8 = locale != nullptr && (containsIgnoringCase(locale, "UTF-8") || containsIgnoringCase(locale, "UTF8"));
     traits.cursorShapes = cursorShapesOf(sources.term);
     traits.erasesInBackground = erasesInBackground(sources.term);
     return traits;
 }
+
+bool terminalPlacesCursor(const char* term) { return nonEmpty(term) && std::string_view(term) != "dumb"; }
 
 }  // namespace veltrane

@@ -12,6 +12,7 @@ enum class CursorShapeControl : std::uint8_t {
 
 struct TerminalTraits {
     bool trueColour = false;  // COLORTERM truecolor or 24bit
+    bool colours = true;      // false under NO_COLOR: blink only, the terminal's own colours
     bool utf8 = true;
     CursorShapeControl cursorShapes = CursorShapeControl::decscusr;
     // An erase fills with the current background colour (bce), so one erase
@@ -28,10 +29,15 @@ struct TraitSources {
     const char* lcCtype = nullptr;    // LC_CTYPE
     const char* lang = nullptr;       // LANG
     const char* term = nullptr;       // TERM
+    const char* noColor = nullptr;    // NO_COLOR
 };
 
 // Colour depth, character set, cursor-shape dialect and erasing; rows and
 // columns are left at their defaults.
 TerminalTraits traitsFrom(const TraitSources& sources);
+
+// Whether a terminal of this TERM (null when unset) can place the cursor;
+// one that cannot gets the plain stream of redirected output.
+bool terminalPlacesCursor(const char* term);
 
 }  // namespace veltrane

@@ -115,7 +115,8 @@ void compareFlags(std::vector<std::string>& out, const char* field, tcflag_t bef
 }  // namespace
 
 std::vector<std::string> environmentEntries(const ProgramEnvironment& environment) {
-    std::vector<std::string> entries{"TERM=" + environment.term, "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
+    std::vector<std::string> entries{"LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
+    if (environment.term) entries.push_back("TERM=" + *environment.term);
     if (environment.trueColour) entries.emplace_back("COLORTERM=truecolor");
     if (environment.no87) entries.push_back("NO87=" + *environment.no87);
     for (const auto& entry : environment.extra) entries.push_back(entry);
@@ -468,7 +469,7 @@ std::string programUnderTest() {
 }
 
 RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment& environment, milliseconds timeout,
-                               InputSource source, OutputSink sink) {
+                               InputSource source, OutputSink sink, const std::vector<std::string>& arguments) {
     int inputPipe[2] = {-1, -1};
     int inputFile = -1;
     if (source == InputSource::pipe) {
@@ -494,6 +495,7 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
 
     const std::string program = programUnderTest();
     std::vector<std::string> argvTexts{program};
+    argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envTexts = environmentEntries(environment);
     auto argv = pointersTo(argvTexts);
     auto envp = pointersTo(envTexts);

@@ -21,7 +21,7 @@ using std::chrono::milliseconds;
 // The environment a program is started with: nothing of the test's own
 // environment leaks in.
 struct ProgramEnvironment {
-    std::string term = "xterm-256color";
+    std::optional<std::string> term = "xterm-256color";  // nullopt: no TERM at all
     bool trueColour = true;               // COLORTERM=truecolor, or unset
     std::optional<std::string> no87;      // NO87=<value>, or unset
     std::vector<std::string> extra;       // further NAME=value entries
@@ -194,7 +194,7 @@ struct RedirectedResult {
 
 RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment& environment = {},
                                milliseconds timeout = milliseconds{5000}, InputSource source = InputSource::pipe,
-                               OutputSink sink = OutputSink::pipe);
+                               OutputSink sink = OutputSink::pipe, const std::vector<std::string>& arguments = {});
 
 // The program with standard input and output on pipes that the test holds,
 // answering what it reads, as a person typing into a pipe would.

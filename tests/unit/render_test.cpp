@@ -17,6 +17,7 @@
 
 #include "host/glyphs.hpp"
 #include "screen_texts.hpp"
+#include "sgr_parameters.hpp"
 #include "whole_run.hpp"
 
 namespace veltrane {
@@ -462,6 +463,48 @@ TEST(RenderBytes, BlinkTurnsOnAndOffWithoutAFullReset) {
     EXPECT_EQ(renderUpdate(shown, screen, hiddenCursor, traits), "\x1b[25;93mE");
 }
 
+TEST(RenderBytes, WithoutColoursOnlyBlinkAndResetsAreSent) {
+    TerminalTraits traits = traitsOf(true, true);
+    traits.colours = false;
+    ScreenCells screen = titleLikeScreen();
+    TerminalPicture shown;
+    std::string bytes = renderUpdate(shown, screen, hiddenCursor, traits);
+    // A colour change alone sends nothing; blink on and off still go.
+    screen.at(3, 30).attribute = 14;
+    screen.at(20, 30).attribute = 0x0E;
+    bytes += renderUpdate(shown, screen, hiddenCursor, traits);
+    screen.at(20, 30).attribute = 0x8C;
+    bytes += renderUpdate(shown, screen, hiddenCursor, traits);
+    bytes += renderFinish(shown, hiddenCursor, traits);
+    const std::vector<int> parameters = sgrParameters(bytes);
+    for (int parameter : parameters)
+        EXPECT_TRUE(parameter == 0 || parameter == 5 || parameter == 25) << "SGR " << parameter << " in " << bytes;
+    // On for the start line and off after it; on again for the cell.
+    EXPECT_EQ(std::count(parameters.begin(), parameters.end(), 5), 2) << bytes;
+    EXPECT_EQ(std::count(parameters.begin(), parameters.end(), 25), 1) << bytes;
+}
+
+TEST(RenderInEmulator, WithoutColoursShowsTheSameCharactersAndBlinkOnTheTerminalsOwnColours) {
+    TerminalTraits traits = traitsOf(false, true);
+    traits.colours = false;
+    const ScreenCells screen = titleLikeScreen();
+    Emulator emulator(25, 80, true);
+    TerminalPicture shown;
+    emulator.feed(renderUpdate(shown, screen, hiddenCursor, traits));
+    for (int row = 1; row <= screenRows; ++row)
+        for (int column = 1; column <= screenColumns; ++column) {
+            const VTermScreenCell cell = emulator.cell(row, column);
+            const Cell& wanted = screen.at(row, column);
+            ASSERT_EQ(cell.chars[0], expectedGlyph(wanted.character, traits)) << row << "," << column;
+            // A blank shows nothing of its blink.
+            if (wanted.character != ' ') {
+                ASSERT_EQ(static_cast<bool>(cell.attrs.blink), blinks(wanted.attribute)) << row << "," << column;
+            }
+            ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) << row << "," << column;
+            ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << column;
+        }
+}
+
 TEST(RenderBytes, CursorShapesAndVisibilityAreSentOnlyWhenTheyChange) {
     const struct {
         CursorShapeControl control;
@@ -590,6 +633,42 @@ TEST(RenderInEmulator, TooSmallTerminalShowsANoticeAndGetsTheGridBackWhenLargeEn
     emulator.feed(renderUpdate(shown, screen, cursor, large));
     EXPECT_TRUE(showsModel(emulator, screen, cursor, large, 25));
     EXPECT_FALSE(shown.tooSmallNotice);
+}
+
+TEST(RenderInEmulator, EndingOnATooSmallTerminalLeavesWhatFitsOfTheScreenNotTheNotice) {
+    const ScreenCells screen = titleLikeScreen();
+    const CursorLook cursor{false, 21, 1, CursorShape::underline};
+    for (const auto& [rows, columns] : {std::pair{20, 60}, std::pair{25, 79}, std::pair{23, 100}}) {
+        SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns));
+        const TerminalTraits small = traitsOf(true, true, CursorShapeControl::decscusr, rows, columns);
+        Emulator emulator(rows, columns, true);
+        TerminalPicture shown;
+        emulator.feed(renderUpdate(shown, screen, cursor, small));
+        ASSERT_TRUE(shown.tooSmallNotice);
+        const std::string leftover = renderLeftover(shown, screen, small);
+        EXPECT_TRUE(onlyListedSequences(leftover));
+        emulator.feed(leftover);
+        emulator.feed(renderFinish(shown, cursor, small));
+        const int drawnRows = std::min(rows, screenRows);
+        const int drawnColumns = std::min(columns, screenColumns);
+        for (int row = 1; row <= rows; ++row)
+            for (int column = 1; column <= columns; ++column) {
+                const VTermScreenCell cell = emulator.cell(row, column);
+                const bool drawn = row <= drawnRows && column <= drawnColumns;
+                const Cell wanted = drawn ? screen.at(row, column) : Cell{' ', 7};
+                ASSERT_EQ(cell.chars[0] == 0 ? U' ' : cell.chars[0], expectedGlyph(wanted.character, small))
+                    << row << "," << column;
+                if (drawn && wanted.character != ' ') {
+                    ASSERT_TRUE(showsForeground(cell.fg, foregroundOf(wanted.attribute), small)) << row << "," << column;
+                }
+            }
+        EXPECT_EQ(emulator.linesScrolledOff, 0);
+        EXPECT_TRUE(emulator.cursorVisible);
+        EXPECT_EQ(emulator.cursor().row, std::min(cursor.row, drawnRows) - 1);
+        EXPECT_EQ(emulator.cursor().col, 0);
+        // Said once: the notice is gone now.
+        EXPECT_EQ(renderLeftover(shown, screen, small), "");
+    }
 }
 
 TEST(RenderInEmulator, NoticeFitsANarrowTerminalWithoutWrapping) {

@@ -75,5 +75,24 @@ TEST(TerminalTraitsErasing, OneEraseOnlyWhereItFillsWithTheBackground) {
     }
 }
 
+// The convention: present and not empty, whatever the value.
+TEST(TerminalTraitsColours, OffOnlyWithANonEmptyNoColor) {
+    for (const auto& [noColor, colours] :
+         {std::pair<const char*, bool>{nullptr, true}, {"", true}, {"1", false}, {"0", false}, {"no", false}}) {
+        TraitSources sources{"truecolor", nullptr, nullptr, "C.UTF-8", "xterm-256color"};
+        sources.noColor = noColor;
+        EXPECT_EQ(traitsFrom(sources).colours, colours) << (noColor ? noColor : "(unset)");
+        EXPECT_TRUE(traitsFrom(sources).trueColour);
+    }
+}
+
+TEST(TerminalTraitsScreen, TermUnsetEmptyOrDumbCannotPlaceTheCursor) {
+    for (const auto& [term, places] :
+         {std::pair<const char*, bool>{nullptr, false}, {"", false}, {"dumb", false}, {"xterm-256color", true},
+          {"linux", true}, {"vt100", true}, {"screen", true}, {"dumber", true}}) {
+        EXPECT_EQ(terminalPlacesCursor(term), places) << (term ? term : "(unset)");
+    }
+}
+
 }  // namespace
 }  // namespace veltrane

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "host/posix/host_emergency.hpp"
+#include "host/held_keys.hpp"
 #include "host/key_assembly.hpp"
 #include "host/posix/stream_output.hpp"
 #include "host/render.hpp"
@@ -66,6 +67,7 @@ private:
     void drawFrame(const std::string& bytes);
     void showPendingOutput();
     bool lookForKeys();
+    bool keyReady();
     void waitForInput(std::optional<HostClock::time_point> deadline);
     bool pollInput(int timeout);
     void readKeyboard(const pollfd& entry);
@@ -153,7 +155,9 @@ bool TerminalHost::takeRawModes() {
 void TerminalHost::giveBackTerminal() {
     if (emergency.drawingTaken) {
         if (!givenBack_ && ownsTerminal(STDOUT_FILENO)) {
-            const std::string bytes = renderFinish(picture_, lastCursor_, traits_);
+            // Ending on a too small window: what fits of the last screen stays, not the notice.
+            std::string bytes = renderLeftover(picture_, lastCells_, traits_);
+            bytes += renderFinish(picture_, lastCursor_, traits_);
             publishRestoreBytes(bytes);  // a signal during the write sends the same
             endUnlessWritten(writeAll(STDOUT_FILENO, bytes), true);
         }
@@ -337,11 +341,16 @@ void TerminalHost::readStream() {
     }
 }
 
-// Acts on what has come; true when a key waits.
+// Acts on what has come; true when a key waits that may be taken. While the
+// window is too small the picture is only the notice: keys wait.
 bool TerminalHost::lookForKeys() {
     serviceEvents();
     decodePending(keys_, HostClock::now());
-    return !keys_.typeAhead.empty();
+    return keyReady();
+}
+
+bool TerminalHost::keyReady() {
+    return keyReadyToTake(keys_.typeAhead, modes_.outputIsConsole && windowTooSmall(traits_));
 }
 
 bool TerminalHost::keyWaiting(std::chrono::milliseconds wait) {
@@ -351,7 +360,7 @@ bool TerminalHost::keyWaiting(std::chrono::milliseconds wait) {
         if (lookForKeys()) return true;
         const bool lastLook = until && HostClock::now() >= *until;
         waitForInput(until);
-        if (lastLook) return !keys_.typeAhead.empty();
+        if (lastLook) return keyReady();
     }
 }
 
@@ -401,7 +410,9 @@ std::unique_ptr<HostPort> openTerminalHost(HostModes& modes) {
     if (hostOpen) throw std::logic_error("the terminal host is already open");
     holdStandardDescriptors();
     modes.inputIsConsole = ::isatty(STDIN_FILENO) == 1;
-    modes.outputIsConsole = ::isatty(STDOUT_FILENO) == 1;
+    // A terminal that cannot place the cursor (TERM unset, empty or dumb)
+    // is no screen: it gets the plain stream, and keys are still read from it.
+    modes.outputIsConsole = ::isatty(STDOUT_FILENO) == 1 && terminalPlacesCursor(std::getenv("TERM"));
     hostOpen = true;
     auto host = std::make_unique<TerminalHost>(modes);
     modes = host->modes();  // a keyboard that cannot be raw is read as redirected input

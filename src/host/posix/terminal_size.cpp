@@ -14,7 +14,7 @@ TerminalSize terminalSizeOf(int fd) {
 
 TerminalTraits traitsOfTerminal(int fd) {
     TerminalTraits traits = traitsFrom({std::getenv("COLORTERM"), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                        std::getenv("LANG"), std::getenv("TERM")});
+                                        std::getenv("LANG"), std::getenv("TERM"), std::getenv("NO_COLOR")});
     const TerminalSize size = terminalSizeOf(fd);
     traits.rows = size.rows;
     traits.columns = size.columns;

@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "host/host_refusal.hpp"
+#include "host/held_keys.hpp"
 #include "host/render.hpp"
 #include "host/terminal_traits.hpp"
 #include "host/windows/console_cells.hpp"
@@ -144,6 +145,7 @@ void readWindowSize(HANDLE output, TerminalTraits& traits) {
 TerminalTraits traitsOfConsole(HANDLE output) {
     TraitSources sources;
     sources.colorTerm = std::getenv("COLORTERM");
+    sources.noColor = std::getenv("NO_COLOR");
     TerminalTraits traits = traitsFrom(sources);
     traits.utf8 = true;  // the output code page is UTF-8 while we run
     // Windows Terminal takes DECSCUSR; the classic console gets its cursor
@@ -291,7 +293,7 @@ void ConsoleHost::drawCells() {
             const ConsoleCell cell = consoleCellOf(lastCells_.at(row, column));
             CHAR_INFO info{};
             info.Char.UnicodeChar = static_cast<WCHAR>(cell.character);
-            info.Attributes = cell.attributes;
+            info.Attributes = traits_.colours ? cell.attributes : WORD{7};  // NO_COLOR: the console's plain grey
             span.push_back(info);
         }
         SMALL_RECT target{static_cast<SHORT>(window.Left + changed->first - 1), static_cast<SHORT>(window.Top + row - 1),
@@ -378,7 +380,8 @@ bool ConsoleHost::waitForKeys(std::optional<Clock::time_point> until) {
         serviceEvents();
         if (modes_.inputIsConsole) readConsoleInput();
         serviceEvents();
-        if (!keyboard_.typeAhead.empty()) return true;
+        // While the window is too small to show the screen, keys wait.
+        if (keyReadyToTake(keyboard_.typeAhead, modes_.outputIsConsole && windowTooSmall(traits_))) return true;
         const Clock::time_point now = Clock::now();
         if (until && now >= *until) return false;
         waitForInput(waitTimeout(until, now));

@@ -1,0 +1,132 @@
+// The conventions of the terminal world: NO_COLOR takes the colours away and
+// nothing else; a terminal that cannot place the cursor (TERM unset, empty or
+// dumb) gets the plain stream of redirected output, not one escape byte.
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e_steps.hpp"
+#include "sgr_parameters.hpp"
+
+namespace veltrane::e2e {
+namespace {
+
+ProgramEnvironment withNoColor(const std::string& value) {
+    ProgramEnvironment environment;
+    environment.extra.push_back("NO_COLOR=" + value);
+    return environment;
+}
+
+// The title, then a whole calculation up to the again-prompt.
+::testing::AssertionResult runToAgainPrompt(PtySession& session) {
+    auto reached = reachAgainPrompt(session, "1000", "1500");
+    if (reached) session.waitForQuiet(milliseconds{100}, patience);
+    return reached;
+}
+
+TEST(NoColor, SameCellsAsWithColoursNoColourInTheBytesAndTheStartLineStillBlinks) {
+    PtySession coloured;
+    SessionOptions options;
+    options.environment = withNoColor("1");
+    PtySession plain(options);
+    ASSERT_TRUE(reachTitle(coloured));
+    ASSERT_TRUE(reachTitle(plain));
+    coloured.waitForQuiet(milliseconds{100}, patience);
+    plain.waitForQuiet(milliseconds{100}, patience);
+    EXPECT_EQ(plain.screenText(), coloured.screenText());
+    // The start line blinks, no other text does (a blank shows no blink).
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            const CellView cell = plain.cell(row, column);
+            if (cell.text == " ") continue;
+            EXPECT_EQ(cell.blink, row == 20 && column >= 30 && column < 52) << "row " << row << " column " << column;
+        }
+
+    ASSERT_TRUE(runToAgainPrompt(coloured));
+    ASSERT_TRUE(runToAgainPrompt(plain));
+    EXPECT_EQ(plain.screenText(), coloured.screenText());
+    EXPECT_TRUE(cursorShown(plain, VTERM_PROP_CURSORSHAPE_UNDERLINE)) << "the cursor is part of the layout";
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            const CellView cell = plain.cell(row, column);
+            ASSERT_TRUE(isDefaultColour(cell.foreground) && isDefaultColour(cell.background))
+                << "row " << row << " column " << column << ": " << describeColour(cell.foreground) << " on "
+                << describeColour(cell.background);
+        }
+    for (int parameter : sgrParameters(plain.received()))
+        EXPECT_TRUE(parameter == 0 || parameter == 5 || parameter == 25) << "SGR parameter " << parameter;
+}
+
+TEST(NoColor, EmptyValueKeepsTheColours) {
+    SessionOptions options;
+    options.environment = withNoColor("");
+    PtySession session(options);
+    ASSERT_TRUE(reachTitle(session));
+    session.waitForQuiet(milliseconds{100}, patience);
+    const CellView title = session.cell(1, 37);
+    ASSERT_EQ(title.text, "V");
+    EXPECT_TRUE(isRgb(title.foreground) && rgbOf(title.foreground) == paletteRgb(lightMagenta))
+        << describeColour(title.foreground);
+}
+
+// A terminal without cursor addressing: the same keys give the same bytes on
+// it as on a redirected output.
+struct DumbCase {
+    const char* name;
+    std::optional<std::string> term;
+    std::string keys;
+    friend void PrintTo(const DumbCase& item, std::ostream* out) { *out << item.name; }
+};
+
+class DumbTerminal : public ::testing::TestWithParam<DumbCase> {};
+
+std::string transcriptOfKeys(const SessionOptions& options, const std::string& keys,
+                             const std::function<const std::string&(const PtySession&)>& output,
+                             std::optional<ExitInfo>& exit, bool& modesBack) {
+    PtySession session(options);
+    // The title is written once the terminal is in the program's modes.
+    EXPECT_TRUE(session.waitUntil([&] { return output(session).find(pressAnyKey) != std::string::npos; }, patience))
+        << visible(output(session));
+    for (char key : keys) session.send(std::string(1, key));
+    exit = session.waitForExit(patience);
+    modesBack = modesRestored(session);
+    return output(session);
+}
+
+TEST_P(DumbTerminal, GetsTheRedirectedTranscriptWithoutOneEscapeByte) {
+    const DumbCase& run = GetParam();
+    SessionOptions dumb;
+    dumb.environment.term = run.term;
+    std::optional<ExitInfo> dumbExit;
+    bool dumbModesBack = false;
+    const std::string onTerminal = transcriptOfKeys(
+        dumb, run.keys, [](const PtySession& s) -> const std::string& { return s.received(); }, dumbExit,
+        dumbModesBack);
+
+    SessionOptions redirected;
+    redirected.outputToPipe = true;
+    std::optional<ExitInfo> redirectedExit;
+    bool redirectedModesBack = false;
+    const std::string onPipe = transcriptOfKeys(
+        redirected, run.keys, [](const PtySession& s) -> const std::string& { return s.pipeOutput(); },
+        redirectedExit, redirectedModesBack);
+
+    EXPECT_TRUE(exitedWithStatus(dumbExit, 0));
+    EXPECT_TRUE(exitedWithStatus(redirectedExit, 0));
+    EXPECT_EQ(std::count(onTerminal.begin(), onTerminal.end(), '\x1b'), 0) << visible(onTerminal);
+    EXPECT_TRUE(bytesMatch(onTerminal, {onPipe}));
+    EXPECT_TRUE(dumbModesBack) << "the keyboard's modes were not given back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, DumbTerminal,
+    ::testing::Values(DumbCase{"dumbCalculation", "dumb", "k1000\r1500\rb\r"},
+                      DumbCase{"unsetBreakWithoutKeyWait", std::nullopt, "k12\x03"},
+                      DumbCase{"emptyEditingKeysAndExit", "", "k12\x7f" "3\x1b[D\rX\r"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace veltrane::e2e
