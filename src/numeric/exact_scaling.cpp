@@ -92,13 +92,12 @@ void subtract(Limbs& a, const Limbs& b) {
 
 // kept x 2^exponent, rounded to nearest, ties to even, by the first bit
 // dropped below `kept` and whether any bit under that one was set.
-ScaledSignificand roundedTo64Bits(Uint128 kept, bool roundBit, bool sticky, int exponent) {
-    if (roundBit && (sticky || (kept & 1U) != 0)) ++kept;
-    if (kept >> 64 != 0) {  // the carry ran out of the top bit
-        kept >>= 1;
+ScaledSignificand roundedTo64Bits(std::uint64_t kept, bool roundBit, bool sticky, int exponent) {
+    if (roundBit && (sticky || (kept & 1U) != 0) && ++kept == 0) {  // the carry ran out of the top bit
+        kept = std::uint64_t{1} << 63;
         ++exponent;
     }
-    return {static_cast<std::uint64_t>(kept), exponent};
+    return {kept, exponent};
 }
 
 }  // namespace
@@ -122,19 +121,19 @@ ScaledSignificand exactlyScaled(std::uint64_t significand, int binaryExponent, i
     const int shift = bitLength(divisor) - std::bit_width(significand) + 65;  // quotient in (2^64, 2^66)
     Limbs remainder = shiftedLeft(Limbs{significand}, shift);
     Limbs step = shiftedLeft(divisor, 65);
-    Uint128 quotient = 0;
+    Uint128 quotient{};
     for (int bit = 65; bit >= 0; --bit) {
         if (!lessThan(remainder, step)) {
             subtract(remainder, step);
-            quotient |= Uint128{1} << bit;
+            quotient = quotient | (Uint128{1U} << bit);
         }
         shiftRightByOne(step);
     }
     const bool inexact = !remainder.empty();
-    const int dropped = (quotient >> 65) != 0 ? 2 : 1;
-    const bool roundBit = ((quotient >> (dropped - 1)) & 1U) != 0;
-    const bool sticky = inexact || (dropped == 2 && (quotient & 1U) != 0);
-    return roundedTo64Bits(quotient >> dropped, roundBit, sticky, binaryExponent - n - shift + dropped);
+    const int dropped = (highHalf(quotient) >> 1) != 0 ? 2 : 1;
+    const bool roundBit = ((lowHalf(quotient) >> (dropped - 1)) & 1U) != 0;
+    const bool sticky = inexact || (dropped == 2 && (lowHalf(quotient) & 1U) != 0);
+    return roundedTo64Bits(lowHalf(quotient >> dropped), roundBit, sticky, binaryExponent - n - shift + dropped);
 }
 
 }  // namespace veltrane

@@ -46,11 +46,12 @@ constexpr std::array<Wide, largestFivePower + 1> powersOfFive = [] {
 
 // floor(significand x 2^binaryExponent x 10^scale), known to lie below 10^18.
 std::uint64_t scaledDown(std::uint32_t significand, int binaryExponent, int scale) {
-    if (scale < 0) {  // a large whole value: divide by a power of ten
-        const Uint128 whole = static_cast<Uint128>(significand) << binaryExponent;
-        Uint128 divisor = 1;
-        for (int i = 0; i < -scale; ++i) divisor *= 10;
-        return static_cast<std::uint64_t>(whole / divisor);
+    if (scale < 0) {
+        // A large whole value over 10^-scale = 2^-scale x 5^-scale: the shift
+        // takes the two part, one division step the five part (5^22 at most,
+        // for the largest single), as the quotient fits 64 bits.
+        const Uint128 whole = Uint128{significand} << binaryExponent;
+        return divideWide(whole >> -scale, powersOfFive[static_cast<std::size_t>(-scale)][0]).quotient;
     }
     // 10^scale = 5^scale x 2^scale: multiply by the five part, shift by the rest.
     Wide product = powersOfFive[static_cast<std::size_t>(scale)];

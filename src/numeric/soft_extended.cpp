@@ -48,32 +48,32 @@ SoftExtended infinity(bool negative) { return {integerBit, static_cast<std::uint
 Uint128 shiftedRight(Uint128 bits, int shift, bool& sticky) {
     if (shift <= 0) return bits;
     if (shift >= 128) {
-        sticky = sticky || bits != 0;
-        return 0;
+        sticky = sticky || bits != Uint128{};
+        return {};
     }
-    sticky = sticky || (bits << (128 - shift)) != 0;
+    sticky = sticky || (bits << (128 - shift)) != Uint128{};
     return bits >> shift;
 }
 
 int leadingZeros(Uint128 bits) {
-    const auto high = static_cast<std::uint64_t>(bits >> 64);
-    return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(bits));
+    const std::uint64_t high = highHalf(bits);
+    return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(lowHalf(bits));
 }
 
 // The value bits x 2^(exponent - 127), with `sticky` telling whether anything
 // nonzero lies below bit 0, rounded to nearest, ties to even. Below the normal
 // range the result loses precision gradually; above it, it is infinite.
 SoftExtended rounded(bool negative, int exponent, Uint128 bits, bool sticky) {
-    if (bits == 0) return zero(negative);  // `sticky` alone is far below the smallest subnormal
+    if (bits == Uint128{}) return zero(negative);  // `sticky` alone is far below the smallest subnormal
     const int shift = leadingZeros(bits);
-    bits <<= shift;
+    bits = bits << shift;
     exponent -= shift;
     if (exponent < smallestExponent) {
         bits = shiftedRight(bits, smallestExponent - exponent, sticky);
         exponent = smallestExponent;
     }
-    auto kept = static_cast<std::uint64_t>(bits >> 64);
-    const auto rest = static_cast<std::uint64_t>(bits);
+    std::uint64_t kept = highHalf(bits);
+    const std::uint64_t rest = lowHalf(bits);
     const bool half = (rest >> 63) != 0;
     const bool belowHalf = (rest << 1) != 0 || sticky;
     if (half && (belowHalf || (kept & 1U) != 0) && ++kept == 0) {
@@ -102,12 +102,12 @@ SoftExtended sum(SoftExtended a, SoftExtended b) {
     // 63 guard bits below the significands: whatever is shifted out further
     // lies far below the rounding place, even after cancellation.
     bool sticky = false;
-    const Uint128 larger = static_cast<Uint128>(x.significand) << 63;
-    const Uint128 smaller = shiftedRight(static_cast<Uint128>(y.significand) << 63, x.exponent - y.exponent, sticky);
+    const Uint128 larger = Uint128{x.significand} << 63;
+    const Uint128 smaller = shiftedRight(Uint128{y.significand} << 63, x.exponent - y.exponent, sticky);
     if (x.negative == y.negative) return rounded(x.negative, x.exponent + 1, larger + smaller, sticky);
     // The bits shifted out make the smaller operand a little more than `smaller`.
-    const Uint128 difference = larger - smaller - (sticky ? 1 : 0);
-    if (difference == 0) return zero(false);  // an exact cancellation is +0
+    const Uint128 difference = larger - smaller - Uint128{sticky ? 1U : 0U};
+    if (difference == Uint128{}) return zero(false);  // an exact cancellation is +0
     return rounded(x.negative, x.exponent + 1, difference, sticky);
 }
 
@@ -216,7 +216,7 @@ SoftExtended softMultiply(SoftExtended a, SoftExtended b, std::source_location w
     if (isZero(a) || isZero(b)) return zero(negative);
     const Parts x = normalised(partsOf(a));
     const Parts y = normalised(partsOf(b));
-    const Uint128 product = static_cast<Uint128>(x.significand) * y.significand;  // in [2^126, 2^128)
+    const Uint128 product = multiplyWide(x.significand, y.significand);  // in [2^126, 2^128)
     return checked(rounded(negative, x.exponent + y.exponent + 1, product, false), where);
 }
 
@@ -227,18 +227,17 @@ SoftExtended softDivide(SoftExtended a, SoftExtended b, std::source_location whe
     if (isSpecial(b) || isZero(a)) return zero(negative);  // finite over infinite, or zero over finite
     const Parts x = normalised(partsOf(a));
     const Parts y = normalised(partsOf(b));
-    // 65 or 66 quotient bits: the significand, the rounding bit and one more
-    // at most; the remainder tells whether anything lies below them.
-    const Uint128 dividend = static_cast<Uint128>(x.significand) << 64;
-    Uint128 quotient = dividend / y.significand;
-    Uint128 remainder = (dividend % y.significand) << 1;
-    quotient <<= 1;
-    if (remainder >= y.significand) {
-        remainder -= y.significand;
-        quotient |= 1U;
-    }
-    // quotient x 2^(x.exponent - y.exponent - 65) is the value.
-    return checked(rounded(negative, x.exponent - y.exponent + 62, quotient, remainder != 0), where);
+    // A 64-bit quotient with its top bit set: the dividend's significand
+    // shifted up by 63 or 64 places, whichever keeps the quotient in 64 bits.
+    const int shift = x.significand >= y.significand ? 63 : 64;
+    const WideQuotient q = divideWide(Uint128{x.significand} << shift, y.significand);
+    // One bit more, from twice the remainder (compared without overflowing),
+    // and whether anything is left below it.
+    const bool roundBit = q.remainder >= y.significand - q.remainder;
+    const std::uint64_t left = roundBit ? q.remainder - (y.significand - q.remainder) : q.remainder;
+    const Uint128 bits = (Uint128{q.quotient} << 1) | Uint128{roundBit ? 1U : 0U};
+    // bits x 2^(x.exponent - y.exponent - shift - 1) is the value.
+    return checked(rounded(negative, x.exponent - y.exponent + 126 - shift, bits, left != 0), where);
 }
 
 SoftExtended softLoadExponent(SoftExtended value, int power) {
@@ -247,7 +246,7 @@ SoftExtended softLoadExponent(SoftExtended value, int power) {
     // Far outside the range the result is zero or infinite all the same.
     constexpr int beyondRange = 4 * bias;
     const int bounded = power < -beyondRange ? -beyondRange : (power > beyondRange ? beyondRange : power);
-    return rounded(p.negative, p.exponent + bounded, static_cast<Uint128>(p.significand) << 64, false);
+    return rounded(p.negative, p.exponent + bounded, Uint128{p.significand} << 64, false);
 }
 
 std::partial_ordering softCompare(SoftExtended a, SoftExtended b) {
