@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "extended_format.hpp"
+
 namespace {
 
-constexpr std::string_view hardwareSuffix = "/x87";
-constexpr std::string_view softwareSuffix = "/software";
+using veltrane::bench::softwareEnding;
+using veltrane::bench::x87Ending;
 
 // The console's report as usual, with the times of both formats kept for
 // the closing table.
@@ -22,10 +24,10 @@ public:
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             const std::string name = run.benchmark_name();
             const double nanoseconds = run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            for (const auto suffix : {hardwareSuffix, softwareSuffix}) {
-                if (name.ends_with(suffix)) {
-                    auto& pair = times_[name.substr(0, name.size() - suffix.size())];
-                    (suffix == hardwareSuffix ? pair.hardware : pair.software) = nanoseconds;
+            for (const auto ending : {x87Ending, softwareEnding}) {
+                if (name.ends_with(ending)) {
+                    auto& pair = times_[name.substr(0, name.size() - ending.size())];
+                    (ending == x87Ending ? pair.hardware : pair.software) = nanoseconds;
                 }
             }
         }

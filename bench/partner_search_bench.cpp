@@ -4,12 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <string>
 
 #include "calculator/partner_search.hpp"
-#include "numeric/real_number.hpp"
+#include "extended_format.hpp"
 
 namespace {
+
+using veltrane::bench::withFormatEnding;
 
 void searchFor(benchmark::State& state, float desired, float known) {
     for (auto _ : state) {
@@ -19,15 +20,13 @@ void searchFor(benchmark::State& state, float desired, float known) {
     }
 }
 
-const std::string format = veltrane::extendedInSoftware ? "/software" : "/x87";
-
 // The known resistor one single step above the desired one: the combination
 // reaches the desired value only some seven decades of candidates up.
-const auto* const worstCase = benchmark::RegisterBenchmark(("BM_SearchWorstCase" + format).c_str(), [](benchmark::State& state) {
+const auto* const worstCase = benchmark::RegisterBenchmark(withFormatEnding("BM_SearchWorstCase").c_str(), [](benchmark::State& state) {
     searchFor(state, 0.1f, std::nextafterf(0.1f, 1.0f));
 });
 
-const auto* const typical = benchmark::RegisterBenchmark(("BM_SearchTypical" + format).c_str(), [](benchmark::State& state) {
+const auto* const typical = benchmark::RegisterBenchmark(withFormatEnding("BM_SearchTypical").c_str(), [](benchmark::State& state) {
     searchFor(state, 1000.0f, 1500.0f);
 });
 

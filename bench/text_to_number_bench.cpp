@@ -3,13 +3,14 @@
 // measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <string>
 #include <string_view>
 
+#include "extended_format.hpp"
 #include "numeric/number_text.hpp"
-#include "numeric/real_number.hpp"
 
 namespace {
+
+using veltrane::bench::withFormatEnding;
 
 void readNumbers(benchmark::State& state, std::string_view text) {
     for (auto _ : state) {
@@ -17,8 +18,6 @@ void readNumbers(benchmark::State& state, std::string_view text) {
         benchmark::DoNotOptimize(veltrane::textToNumber(text));
     }
 }
-
-const std::string format = veltrane::extendedInSoftware ? "/software" : "/x87";
 
 struct Reading {
     const char* name;
@@ -30,7 +29,7 @@ const bool registered = [] {
                                   Reading{"BM_TextToNumberExponent", "4.7E3"},
                                   Reading{"BM_TextToNumberLargeExponent", "3.4028235E38"},  // exact scaling beyond 10^27
                                   Reading{"BM_TextToNumberHexadecimal", "&H3E8"}}) {
-        benchmark::RegisterBenchmark((reading.name + format).c_str(),
+        benchmark::RegisterBenchmark(withFormatEnding(reading.name).c_str(),
                                      [text = reading.text](benchmark::State& state) { readNumbers(state, text); });
     }
     return true;
