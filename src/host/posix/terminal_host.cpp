@@ -156,10 +156,11 @@ void TerminalHost::giveBackTerminal() {
     if (emergency.drawingTaken) {
         if (!givenBack_ && ownsTerminal(STDOUT_FILENO)) {
             // Ending on a too small window: what fits of the last screen stays, not the notice.
+            // Written as a frame: the leftover can outgrow the restore bytes, so a
+            // signal during the write sends the finish alone.
             std::string bytes = renderLeftover(picture_, lastCells_, traits_);
             bytes += renderFinish(picture_, lastCursor_, traits_);
-            publishRestoreBytes(bytes);  // a signal during the write sends the same
-            endUnlessWritten(writeAll(STDOUT_FILENO, bytes), true);
+            drawFrame(bytes);
         }
         emergency.drawingTaken = 0;
     }
