@@ -36,7 +36,7 @@ void showTitleUntilKey(Console& console) {
     clearScreen(console);
     drawTitleScreen(console);
     while (textEquals(pollKey(console), "")) {
-        if (console.modes.outputIsConsole) drawTitleScreen(console);
+        if (outputIsScreen(console)) drawTitleScreen(console);
     }
 }
 
@@ -96,10 +96,6 @@ FlowState askAgain(Console& console) {
         }
     }
 }
-
-}  // namespace
-
-namespace {
 
 int runOnConsole(Console& console, const char* const* environment) {
     if (const auto message = no87Message(environment)) {

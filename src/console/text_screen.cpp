@@ -160,7 +160,7 @@ void drawLabelLine(Console& console) {
 }
 
 void writeTeletype(Console& console, std::string_view text) {
-    if (console.modes.outputIsConsole) {
+    if (outputIsScreen(console)) {
         writeTeletypeToScreen(console.screen, text);
     } else {
         writeTeletypeToStream(console, text);

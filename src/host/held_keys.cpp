@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "console/line_input_keys.hpp"
+
 namespace veltrane {
 namespace {
 
-constexpr Key ctrlC = characterKey(3);
-
-bool isBreakKey(const Key& key) { return key.kind == KeyKind::ctrlBreak || key == ctrlC; }
+bool isBreakKey(const Key& key) { return lineKeyMeaning(key).action == LineAction::breakKey; }
 
 }  // namespace
 

@@ -270,8 +270,6 @@ std::string_view defaultCursorShapeSequence(CursorShapeControl control) {
     return {};
 }
 
-bool tooSmall(const TerminalTraits& traits) { return traits.rows < minimumRows || traits.columns < minimumColumns; }
-
 std::string showTooSmallNotice(TerminalPicture& shown, const TerminalTraits& traits) {
     if (shown.tooSmallNotice) return {};
     std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
@@ -376,7 +374,7 @@ std::string renderUpdate(TerminalPicture& shown, const ScreenCells& wanted, cons
         shown.rows = traits.rows;
         shown.columns = traits.columns;
     }
-    if (tooSmall(traits)) return showTooSmallNotice(shown, traits);
+    if (windowTooSmall(traits)) return showTooSmallNotice(shown, traits);
     if (!traits.erasesInBackground) return drawOver(shown, wanted, cursor, traits, Clearing::none);
     // A terminal that erases in black: a picture that knows nothing is
     // cleared, a known one when that comes out shorter than the changes.
@@ -395,7 +393,9 @@ std::string renderUpdate(TerminalPicture& shown, const ScreenCells& wanted, cons
     return bytes;
 }
 
-bool windowTooSmall(const TerminalTraits& traits) { return tooSmall(traits); }
+bool windowTooSmall(const TerminalTraits& traits) {
+    return traits.rows < minimumRows || traits.columns < minimumColumns;
+}
 
 std::string renderLeftover(TerminalPicture& shown, const ScreenCells& wanted, const TerminalTraits& traits) {
     if (!shown.tooSmallNotice || shown.rows != traits.rows || shown.columns != traits.columns) return {};

@@ -11,7 +11,6 @@
 
 namespace veltrane {
 
-
 WriteStep writeSome(int fd, std::string_view bytes) {
     for (;;) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -45,7 +44,6 @@ void endUnlessWritten(const WriteStep& step, bool toTerminal) {
     if (toTerminal) endOnHangup();
     endOnOutputFailure(step.error);
 }
-
 
 void flushStreamOutput(bool toTerminal) {
     while (emergency.streamFlushed < emergency.streamLength) {

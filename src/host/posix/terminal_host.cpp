@@ -67,7 +67,6 @@ private:
     void drawFrame(const std::string& bytes);
     void showPendingOutput();
     bool lookForKeys();
-    bool keyReady();
     void waitForInput(std::optional<HostClock::time_point> deadline);
     bool pollInput(int timeout);
     void readKeyboard(const pollfd& entry);
@@ -156,10 +155,11 @@ void TerminalHost::giveBackTerminal() {
     if (emergency.drawingTaken) {
         if (!givenBack_ && ownsTerminal(STDOUT_FILENO)) {
             // Ending on a too small window: what fits of the last screen stays, not the notice.
+            // Written as a frame: the leftover can outgrow the restore bytes, so a
+            // signal during the write sends the finish alone.
             std::string bytes = renderLeftover(picture_, lastCells_, traits_);
             bytes += renderFinish(picture_, lastCursor_, traits_);
-            publishRestoreBytes(bytes);  // a signal during the write sends the same
-            endUnlessWritten(writeAll(STDOUT_FILENO, bytes), true);
+            drawFrame(bytes);
         }
         emergency.drawingTaken = 0;
     }
@@ -281,7 +281,8 @@ void TerminalHost::soundBell() {
 // shown everything first, and the wait lasts until bytes come, a signal
 // wakes it (a resize, a continue, an interrupt), or the deadline passes, or
 // the key decoder's when it holds an unfinished key (a lone Esc). Without
-// either deadline the wait has no timeout at all.
+// either deadline the wait has no timeout at all. The callers act on what
+// came (lookForKeys, readInputByte).
 void TerminalHost::waitForInput(std::optional<HostClock::time_point> deadline) {
     const HostClock::time_point now = HostClock::now();
     std::optional<HostClock::time_point> wake = deadline;
@@ -291,8 +292,6 @@ void TerminalHost::waitForInput(std::optional<HostClock::time_point> deadline) {
         showPendingOutput();
         pollInput(timeout);
     }
-    serviceEvents();
-    decodePending(keys_, HostClock::now());
 }
 
 // One poll(); true when it found something (bytes, a wake-up, a signal).
@@ -346,10 +345,6 @@ void TerminalHost::readStream() {
 bool TerminalHost::lookForKeys() {
     serviceEvents();
     decodePending(keys_, HostClock::now());
-    return keyReady();
-}
-
-bool TerminalHost::keyReady() {
     return keyReadyToTake(keys_.typeAhead, modes_.outputIsConsole && windowTooSmall(traits_));
 }
 
@@ -360,7 +355,7 @@ bool TerminalHost::keyWaiting(std::chrono::milliseconds wait) {
         if (lookForKeys()) return true;
         const bool lastLook = until && HostClock::now() >= *until;
         waitForInput(until);
-        if (lastLook) return keyReady();
+        if (lastLook) return lookForKeys();
     }
 }
 
