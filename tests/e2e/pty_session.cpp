@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,33 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     close_range(3, ~0U, 0);
     execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
+}
+
+// `binary` started in a session of its own with only this environment, its
+// standard input, output and error on these descriptors (-1: closed) and,
+// given one, `terminal` as its controlling terminal.
+pid_t startProgram(const std::string& binary, const std::vector<std::string>& arguments,
+                   const ProgramEnvironment& environment, std::array<int, 3> streams, int terminal = -1) {
+    std::vector<std::string> argvTexts{binary};
+    argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> envTexts = environmentEntries(environment);
+    auto argv = pointersTo(argvTexts);
+    auto envp = pointersTo(envTexts);
+    const pid_t child = fork();
+    if (child < 0) fail("fork");
+    if (child == 0) {
+        setsid();
+        if (terminal >= 0) ioctl(terminal, TIOCSCTTY, 0);
+        for (int fd = 0; fd < 3; ++fd) {
+            if (streams[fd] < 0) {
+                close(fd);
+            } else {
+                dup2(streams[fd], fd);
+            }
+        }
+        execProgram(binary, argv, envp);
+    }
+    return child;
 }
 
 void appendUtf8(std::string& out, std::uint32_t codePoint) {
@@ -199,22 +227,8 @@ PtySession::PtySession(const SessionOptions& options)
         outputPipe_ = outputPipe[0];
     }
 
-    std::vector<std::string> argvTexts{options.binary};
-    for (const auto& argument : options.arguments) argvTexts.push_back(argument);
-    std::vector<std::string> envTexts = environmentEntries(options.environment);
-    auto argv = pointersTo(argvTexts);
-    auto envp = pointersTo(envTexts);
-
-    child_ = fork();
-    if (child_ < 0) fail("fork");
-    if (child_ == 0) {
-        setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
-        dup2(slave_, 0);
-        dup2(options.outputToPipe ? outputPipe[1] : slave_, 1);
-        dup2(slave_, 2);
-        execProgram(options.binary, argv, envp);
-    }
+    child_ = startProgram(options.binary, options.arguments, options.environment,
+                          {slave_, options.outputToPipe ? outputPipe[1] : slave_, slave_}, slave_);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     if (outputPipe_ >= 0) {
         close(outputPipe[1]);
@@ -493,30 +507,10 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
     int outputPipe[2], errorPipe[2];
     if (pipe2(outputPipe, O_CLOEXEC) != 0 || pipe2(errorPipe, O_CLOEXEC) != 0) fail("pipe");
 
-    const std::string program = programUnderTest();
-    std::vector<std::string> argvTexts{program};
-    argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> envTexts = environmentEntries(environment);
-    auto argv = pointersTo(argvTexts);
-    auto envp = pointersTo(envTexts);
-
-    pid_t child = fork();
-    if (child < 0) fail("fork");
-    if (child == 0) {
-        setsid();  // no controlling terminal to reach for
-        if (source == InputSource::closed) {
-            close(0);
-        } else {
-            dup2(source == InputSource::pipe ? inputPipe[0] : inputFile, 0);
-        }
-        if (sink == OutputSink::closed) {
-            close(1);
-        } else {
-            dup2(outputPipe[1], 1);
-        }
-        dup2(errorPipe[1], 2);
-        execProgram(program, argv, envp);
-    }
+    // No controlling terminal to reach for.
+    const int programInput = source == InputSource::closed ? -1 : source == InputSource::pipe ? inputPipe[0] : inputFile;
+    const pid_t child = startProgram(programUnderTest(), arguments, environment,
+                                     {programInput, sink == OutputSink::closed ? -1 : outputPipe[1], errorPipe[1]});
     if (inputPipe[0] >= 0) close(inputPipe[0]);
     if (inputFile >= 0) close(inputFile);
     close(outputPipe[1]);
@@ -607,18 +601,7 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
 PipedRun::PipedRun() {
     int inputPipe[2], outputPipe[2];
     if (pipe2(inputPipe, O_CLOEXEC) != 0 || pipe2(outputPipe, O_CLOEXEC) != 0) fail("pipe");
-    std::vector<std::string> argvTexts{VELTRANE_BINARY};
-    std::vector<std::string> envTexts = environmentEntries(ProgramEnvironment{});
-    auto argv = pointersTo(argvTexts);
-    auto envp = pointersTo(envTexts);
-    child_ = fork();
-    if (child_ < 0) fail("fork");
-    if (child_ == 0) {
-        setsid();
-        dup2(inputPipe[0], 0);
-        dup2(outputPipe[1], 1);
-        execProgram(VELTRANE_BINARY, argv, envp);
-    }
+    child_ = startProgram(programUnderTest(), {}, ProgramEnvironment{}, {inputPipe[0], outputPipe[1], STDERR_FILENO});
     close(inputPipe[0]);
     close(outputPipe[1]);
     input_ = inputPipe[1];

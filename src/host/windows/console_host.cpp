@@ -98,6 +98,7 @@ public:
 private:
     void serviceEvents();
     void requestRepaint();
+    void showPendingOutput();
     void bringUpToDate();
     void drawFrame(const std::string& bytes);
     void drawCells();
@@ -116,8 +117,7 @@ private:
     ScreenCells lastCells_;
     CursorLook lastCursor_;
     bool anythingShown_ = false;
-    bool needStart_ = true;      // the first frame begins by taking the whole console
-    bool repaintDue_ = false;
+    bool frameDue_ = false;      // the model changed, or the picture was lost, since the last frame
     // Drawn by escape sequences through the renderer, or through the cell API.
     bool drawsWithEscapes_ = true;
     std::optional<ScreenCells> cellsShown_;
@@ -192,7 +192,7 @@ ConsoleHost::ConsoleHost(HostModes modes)
 }
 
 ConsoleHost::~ConsoleHost() {
-    flushConsoleStream(modes_.outputIsConsole);
+    showPendingOutput();
     if (consoleEmergency.drawingTaken) {
         const std::string bytes = renderFinish(picture_, lastCursor_, traits_);
         publishConsoleRestoreBytes(bytes);
@@ -221,7 +221,7 @@ ConsoleHost::~ConsoleHost() {
 }
 
 // Acts on what the control handler counted: never on its thread, always in
-// the loop that waits or before a frame.
+// the loop that waits.
 void ConsoleHost::serviceEvents() {
     ConsoleEmergency& e = consoleEmergency;
     if (e.closes != 0) endOnClose();
@@ -231,7 +231,6 @@ void ConsoleHost::serviceEvents() {
         for (; interruptsSeen_ != e.interrupts; ++interruptsSeen_) keyboard_.typeAhead.push_back(characterKey(3));
         for (; breaksSeen_ != e.breaks; ++breaksSeen_) keyboard_.typeAhead.push_back(ctrlBreakKey());
     }
-    if (repaintDue_) bringUpToDate();
 }
 
 void ConsoleHost::requestRepaint() {
@@ -241,17 +240,26 @@ void ConsoleHost::requestRepaint() {
     // clears first where the window is larger than the grid.
     picture_ = TerminalPicture{};
     cellsShown_.reset();
-    repaintDue_ = true;
+    frameDue_ = true;
+}
+
+// Everything the program has said goes out: the redirected output's bytes,
+// then the frame. Called before a wait that may block, before the bell and
+// at the end, so a run with keys or bytes already waiting writes once, not
+// once per key.
+void ConsoleHost::showPendingOutput() {
+    flushConsoleStream(modes_.outputIsConsole);
+    if (frameDue_) bringUpToDate();
 }
 
 void ConsoleHost::bringUpToDate() {
-    repaintDue_ = false;
+    frameDue_ = false;
     if (!modes_.outputIsConsole || !anythingShown_) return;
     if (!drawsWithEscapes_) {
         drawCells();
         return;
     }
-    needStart_ = false;  // a picture that knows nothing takes the whole console
+    // The first frame, on a picture that knows nothing, takes the whole console.
     const std::string bytes = renderUpdate(picture_, lastCells_, lastCursor_, traits_);
     drawFrame(bytes);
     showCursor(picture_.cursorVisible, lastCursor_.shape);
@@ -322,24 +330,22 @@ void ConsoleHost::showCursor(bool visible, CursorShape shape) {
 
 void ConsoleHost::showScreen(const ScreenCells& cells, const CursorLook& cursor) {
     if (!modes_.outputIsConsole) return;
-    flushConsoleStream(true);
     lastCells_ = cells;
     lastCursor_ = cursor;
     anythingShown_ = true;
-    serviceEvents();
-    bringUpToDate();
+    frameDue_ = true;
 }
 
 void ConsoleHost::writeOutput(std::string_view bytes) {
     if (bytes.empty()) return;
     appendConsoleStream(bytes, modes_.outputIsConsole);
     // Bytes written straight onto the console change what it shows.
-    if (modes_.outputIsConsole && !needStart_) picture_ = TerminalPicture{};
+    if (modes_.outputIsConsole) picture_ = TerminalPicture{};
 }
 
 void ConsoleHost::soundBell() {
     if (!modes_.outputIsConsole) return;
-    flushConsoleStream(true);
+    showPendingOutput();  // the bell follows the frame it answers
     writeToConsole("\a");
 }
 
@@ -375,7 +381,6 @@ void ConsoleHost::waitForInput(DWORD timeout) {
 }
 
 bool ConsoleHost::waitForKeys(std::optional<Clock::time_point> until) {
-    flushConsoleStream(modes_.outputIsConsole);
     for (;;) {
         serviceEvents();
         if (modes_.inputIsConsole) readConsoleInput();
@@ -384,6 +389,7 @@ bool ConsoleHost::waitForKeys(std::optional<Clock::time_point> until) {
         if (keyReadyToTake(keyboard_.typeAhead, modes_.outputIsConsole && windowTooSmall(traits_))) return true;
         const Clock::time_point now = Clock::now();
         if (until && now >= *until) return false;
+        showPendingOutput();
         waitForInput(waitTimeout(until, now));
     }
 }
@@ -395,12 +401,13 @@ bool ConsoleHost::keyWaiting(std::chrono::milliseconds wait) {
 
 void ConsoleHost::pause(std::chrono::milliseconds length) {
     const Clock::time_point until = Clock::now() + std::max(length, std::chrono::milliseconds::zero());
-    flushConsoleStream(modes_.outputIsConsole);
+    showPendingOutput();
     for (;;) {
         serviceEvents();
         if (modes_.inputIsConsole) readConsoleInput();
         const Clock::time_point now = Clock::now();
         if (now >= until) return;
+        showPendingOutput();
         waitForInput(waitTimeout(until, now));
     }
 }
@@ -421,7 +428,6 @@ void ConsoleHost::discardWaitingKeys() {
 }
 
 StreamInput ConsoleHost::readInputByte() {
-    flushConsoleStream(modes_.outputIsConsole);
     ConsoleEmergency& e = consoleEmergency;
     for (;;) {
         if (e.closes != 0) endOnClose();
@@ -431,11 +437,11 @@ StreamInput ConsoleHost::readInputByte() {
             breaksSeen_ = e.breaks;
             return {StreamInputKind::breakKey, 0};
         }
-        if (repaintDue_) bringUpToDate();
         if (streamInAt_ < streamInLength_) {
             return {StreamInputKind::byte, static_cast<std::uint8_t>(streamIn_[streamInAt_++])};
         }
         if (streamEnded_) return {StreamInputKind::endOfInput, 0};
+        showPendingOutput();
         DWORD got = 0;
         const bool read = ReadFile(input_, streamIn_.data(), static_cast<DWORD>(streamIn_.size()), &got, nullptr);
         if (read && got > 0) {
