@@ -42,7 +42,22 @@ constexpr std::string_view usage =
     "1 when standard output cannot be written; 2 for a bad argument; 255 when\n"
     "floating-point support cannot be set up.\n";
 
-std::string quotedArgument(std::string_view argument) { return "'" + std::string(argument) + "'"; }
+// The argument as the error shows it: control bytes as \xHH, so that an
+// argument holding escape sequences cannot act on the terminal.
+std::string quotedArgument(std::string_view argument) {
+    constexpr char hex[] = "0123456789ABCDEF";
+    std::string quoted = "'";
+    for (const unsigned char c : argument) {
+        if (c < 0x20 || c == 0x7F) {
+            quoted += "\\x";
+            quoted += hex[c >> 4];
+            quoted += hex[c & 0x0F];
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    return quoted + "'";
+}
 
 CommandLineAnswer badArgument(std::string_view what, std::string_view argument) {
     return {"veltrane: " + std::string(what) + " " + quotedArgument(argument) +

@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"unknownOption", {"--colour"}, 2, "", "veltrane: unknown argument '--colour'\n" + hint},
         CommandLineCase{"operand", {"1000"}, 2, "", "veltrane: unknown argument '1000'\n" + hint},
         CommandLineCase{"emptyArgument", {""}, 2, "", "veltrane: unknown argument ''\n" + hint},
+        // Escape sequences in an argument are shown, not sent to the terminal.
+        CommandLineCase{"controlBytes", {"\x1b[2J\x7f"}, 2, "", "veltrane: unknown argument '\\x1B[2J\\x7F'\n" + hint},
         CommandLineCase{"helpWithMore", {"--help", "1000"}, 2, "", "veltrane: unexpected argument '1000'\n" + hint},
         CommandLineCase{"versionTwice", {"--version", "--version"}, 2, "",
                         "veltrane: unexpected argument '--version'\n" + hint}),
