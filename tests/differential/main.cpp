@@ -3,10 +3,12 @@
 // Every shape gets an equal share; a progress line shows on standard error.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,9 +36,25 @@ void add(Totals& totals, const Outcome& part) {
 
 }  // namespace
 
+// A whole number of decimal digits only (no sign, no blanks), or nothing.
+std::optional<std::uint64_t> countFrom(const char* text) {
+    if (text[0] < '0' || text[0] > '9') return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE) return std::nullopt;
+    return value;
+}
+
 int main(int argc, char** argv) {
-    const std::uint64_t wanted = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10000000;
-    const std::uint64_t start = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 0;
+    const auto wantedArgument = argc > 1 ? countFrom(argv[1]) : std::optional<std::uint64_t>(10000000);
+    const auto startArgument = argc > 2 ? countFrom(argv[2]) : std::optional<std::uint64_t>(0);
+    if (argc > 3 || !wantedArgument || !startArgument) {
+        std::fprintf(stderr, "usage: %s [pairs] [first pair], both whole numbers\n", argv[0]);
+        return 2;
+    }
+    const std::uint64_t wanted = *wantedArgument;
+    const std::uint64_t start = *startArgument;
     if (!hardwareIsExtended()) {
         std::fprintf(stderr, "this machine's long double is not the x87 format in full precision\n");
         return 2;
