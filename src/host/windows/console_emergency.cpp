@@ -71,4 +71,12 @@ void endOnOutputFailure(DWORD error) {
     ExitProcess(1);
 }
 
+void endOnInputFailure(DWORD error) {
+    flushConsoleStreamNow();
+    giveBackConsole();
+    const std::string message = "veltrane: cannot read standard input: error " + std::to_string(error) + "\r\n";
+    writeAllTo(GetStdHandle(STD_ERROR_HANDLE), message.data(), message.size());
+    ExitProcess(1);
+}
+
 }  // namespace veltrane

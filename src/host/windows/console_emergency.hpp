@@ -73,5 +73,8 @@ void flushConsoleStreamNow();
 // Redirected standard output failed: say so on standard error (unless its
 // reader has only gone away) and end with status 1, never as a success.
 [[noreturn]] void endOnOutputFailure(DWORD error);
+// Redirected standard input failed other than at its end: say so on
+// standard error and end with status 1, rather than as a quiet end of input.
+[[noreturn]] void endOnInputFailure(DWORD error);
 
 }  // namespace veltrane

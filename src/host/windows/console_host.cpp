@@ -142,6 +142,13 @@ void readWindowSize(HANDLE output, TerminalTraits& traits) {
     traits.columns = info.srWindow.Right - info.srWindow.Left + 1;
 }
 
+// How a redirected input ends: a file's end, a pipe's writer gone, or no
+// input at all (a closed standard input reads as an empty one).
+bool endsInput(DWORD error) {
+    return error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+           error == ERROR_INVALID_HANDLE;
+}
+
 TerminalTraits traitsOfConsole(HANDLE output) {
     TraitSources sources;
     sources.colorTerm = std::getenv("COLORTERM");
@@ -447,11 +454,10 @@ StreamInput ConsoleHost::readInputByte() {
         if (read && got > 0) {
             streamInAt_ = 0;
             streamInLength_ = got;
-        } else if (read || GetLastError() != ERROR_OPERATION_ABORTED) {
-            // The end (a pipe's writer gone, a file's end), or an input that
-            // cannot be read any further; a read cut short by the control
-            // handler only looks again.
+        } else if (const DWORD error = read ? ERROR_HANDLE_EOF : GetLastError(); endsInput(error)) {
             streamEnded_ = true;
+        } else if (error != ERROR_OPERATION_ABORTED) {  // a read the control handler cut short looks again
+            endOnInputFailure(error);
         }
     }
 }
