@@ -8,6 +8,8 @@
 #include "host/host_refusal.hpp"
 #if defined(_WIN32)
 #include "host/windows/console_host.hpp"
+#elif defined(__EMSCRIPTEN__)
+#include "platform/web/web_host.hpp"
 #else
 #include "host/posix/terminal_host.hpp"
 #endif
@@ -19,14 +21,14 @@ namespace {
 std::unique_ptr<veltrane::HostPort> openThisMachinesHost(veltrane::HostModes& modes) {
 #if defined(_WIN32)
     return veltrane::openConsoleHost(modes);
+#elif defined(__EMSCRIPTEN__)
+    return veltrane::openWebHost(modes);
 #else
     return veltrane::openTerminalHost(modes);
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runOnThisMachine(int argc, char** argv) {
     if (const auto answer = veltrane::answerCommandLine(argc, argv)) {
         std::FILE* stream = answer->toStandardError ? stderr : stdout;
         std::fputs(answer->text.c_str(), stream);
@@ -43,4 +45,14 @@ int main(int argc, char** argv) {
         return 0;  // without a host there is nowhere to say it
     }
     return veltrane::runProgram(*host, modes, environ);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = runOnThisMachine(argc, argv);  // the host is closed by now: its last frame is out
+#if defined(__EMSCRIPTEN__)
+    veltrane::reportExitStatus(status);
+#endif
+    return status;
 }
