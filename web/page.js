@@ -1,0 +1,166 @@
+// The page: the program (veltrane.js and its .wasm) drawing through xterm.js.
+// Keys go to the program as the bytes xterm.js makes of them; the program's
+// frames come back as terminal bytes. The bell, the run's end and the keys a
+// browser keeps for itself are the page's.
+import { Terminal } from './xterm/xterm.js';
+
+import { makeProgramIo } from './program-io.js';
+
+const columns = 80;
+const rows = 25;
+// The PC's sixteen text colours, in the terminal's ANSI order.
+const pcPalette = {
+  foreground: '#aaaaaa', background: '#000000', cursor: '#aaaaaa', cursorAccent: '#000000',
+  selectionBackground: '#5555ff', selectionForeground: '#ffffff',
+  black: '#000000', red: '#aa0000', green: '#00aa00', yellow: '#aa5500',
+  blue: '#0000aa', magenta: '#aa00aa', cyan: '#00aaaa', white: '#aaaaaa',
+  brightBlack: '#555555', brightRed: '#ff5555', brightGreen: '#55ff55', brightYellow: '#ffff55',
+  brightBlue: '#5555ff', brightMagenta: '#ff55ff', brightCyan: '#55ffff', brightWhite: '#ffffff',
+};
+
+const screen = document.getElementById('screen');
+const endedNotice = document.getElementById('ended');
+const term = new Terminal({
+  cols: columns, rows, scrollback: 0, theme: pcPalette, cursorStyle: 'underline', cursorBlink: true,
+  fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", monospace',
+  fontSize: 16, lineHeight: 1, letterSpacing: 0, customGlyphs: true, drawBoldTextInBrightColors: false,
+});
+term.open(screen);
+
+// Figures for the tests and the benchmark: when the first frame was parsed,
+// and for each key, the time from the key to the frame that followed it.
+const figures = { firstFrame: null, keyToFrame: [], frames: 0, bells: 0, runs: 0, endedWith: null };
+let keyGivenAt = null;
+
+// The font size follows the window: the largest at which all 80x25 cells fit.
+function fitScreen() {
+  const grid = screen.querySelector('.xterm-screen');
+  if (!grid) return;
+  const available = { width: screen.clientWidth, height: screen.clientHeight };
+  let size = term.options.fontSize;
+  for (let step = 0; step < 8; step += 1) {
+    const scale = Math.min(available.width / grid.offsetWidth, available.height / grid.offsetHeight);
+    const next = Math.max(4, Math.floor(size * scale * 10) / 10);
+    if (next === size && scale >= 1) break;
+    size = scale >= 1 ? next : Math.min(next, size - 0.5);
+    term.options.fontSize = size;
+  }
+}
+new ResizeObserver(fitScreen).observe(screen);
+
+// The bell: a short tone (once a key or a click has allowed sound) and a flash.
+let audio = null;
+function allowSound() {
+  if (!audio && window.AudioContext) audio = new AudioContext();
+}
+function soundBell() {
+  figures.bells += 1;
+  screen.classList.add('flash');
+  setTimeout(() => screen.classList.remove('flash'), 120);
+  if (!audio) return;
+  const tone = audio.createOscillator();
+  const gain = audio.createGain();
+  tone.type = 'square';
+  tone.frequency.value = 800;
+  gain.gain.value = 0.05;
+  tone.connect(gain).connect(audio.destination);
+  tone.start();
+  tone.stop(audio.currentTime + 0.12);
+}
+term.onBell(soundBell);
+
+// One run of the program, on a fresh instance: nothing of an earlier run is kept.
+const wasmBinary = fetch('veltrane.wasm').then((response) => response.arrayBuffer());
+let io = null;
+async function startRun() {
+  endedNotice.hidden = true;
+  term.reset();
+  figures.runs += 1;
+  const thisRun = makeProgramIo({
+    screen: true,
+    write: (bytes) => term.write(bytes, () => {
+      figures.frames += 1;
+      if (figures.firstFrame === null) figures.firstFrame = performance.now();
+      if (keyGivenAt !== null) {
+        figures.keyToFrame.push(performance.now() - keyGivenAt);
+        keyGivenAt = null;
+      }
+    }),
+    ended: (status) => {
+      io = null;
+      figures.endedWith = status;
+      term.write('', () => { endedNotice.hidden = false; });
+    },
+  });
+  io = thisRun;
+  await globalThis.createVeltrane({ veltraneIo: thisRun, arguments: [], wasmBinary: await wasmBinary });
+}
+
+const encoder = new TextEncoder();
+function giveBytes(bytes) {
+  allowSound();
+  if (!io) return;
+  keyGivenAt = performance.now();
+  io.give(bytes);
+}
+function giveBreak() {
+  allowSound();
+  if (io) io.giveBreak();
+}
+
+term.onData((data) => {
+  if (!io) {
+    if (data === '\r') startRun();  // Enter starts a new run once one has ended
+    return;
+  }
+  giveBytes(encoder.encode(data));
+});
+
+function copySelection() {
+  const text = term.getSelection();
+  if (text) navigator.clipboard.writeText(text).catch(() => {});
+}
+term.attachCustomKeyEventHandler((event) => {
+  if (event.type !== 'keydown') return true;
+  // Pause/Break (with Ctrl the browser names it Cancel) is the break key.
+  if (event.code === 'Pause' || event.key === 'Cancel') {
+    giveBreak();
+    return false;
+  }
+  if (event.ctrlKey && event.shiftKey && event.code === 'KeyC') {
+    copySelection();
+    return false;
+  }
+  return true;
+});
+
+// The on-page keys: the focus stays on the screen.
+for (const button of document.querySelectorAll('#keys button')) {
+  button.addEventListener('mousedown', (event) => event.preventDefault());
+}
+for (const button of document.querySelectorAll('#keys button[data-bytes]')) {
+  button.addEventListener('click', () => {
+    giveBytes(Uint8Array.of(Number(button.dataset.bytes)));
+    term.focus();
+  });
+}
+document.querySelector('#keys button[data-break]').addEventListener('click', () => {
+  giveBreak();
+  term.focus();
+});
+document.getElementById('copy').addEventListener('click', copySelection);
+document.getElementById('restart').addEventListener('click', () => {
+  if (!io) startRun();
+  term.focus();
+});
+document.getElementById('reader').addEventListener('change', (event) => {
+  term.options.screenReaderMode = event.target.checked;
+  term.focus();
+});
+
+if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js');
+
+window.veltrane = { term, figures };
+fitScreen();
+term.focus();
+startRun();
