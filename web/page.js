@@ -23,7 +23,7 @@ const endedNotice = document.getElementById('ended');
 const term = new Terminal({
   cols: columns, rows, scrollback: 0, theme: pcPalette, cursorStyle: 'underline', cursorBlink: true,
   fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", monospace',
-  fontSize: 16, lineHeight: 1, letterSpacing: 0, customGlyphs: true, drawBoldTextInBrightColors: false,
+  fontSize: 16, lineHeight: 1.15, letterSpacing: 0, customGlyphs: true, drawBoldTextInBrightColors: false,
 });
 term.open(screen);
 
@@ -32,21 +32,35 @@ term.open(screen);
 const figures = { firstFrame: null, keyToFrame: [], frames: 0, bells: 0, runs: 0, endedWith: null };
 let keyGivenAt = null;
 
-// The font size follows the window: the largest at which all 80x25 cells fit.
+// The font size follows the window: the largest at which all 80x25 cells
+// fit. Cells grow in whole pixels, so the size is searched for: each change
+// of the grid's size looks again, between the largest size known to fit and
+// the smallest known not to, until the two meet.
+const fit = { area: '', fitting: 0, tooLarge: Infinity };
+const tenths = (size) => Math.round(size * 10) / 10;
 function fitScreen() {
   const grid = screen.querySelector('.xterm-screen');
-  if (!grid) return;
-  const available = { width: screen.clientWidth, height: screen.clientHeight };
-  let size = term.options.fontSize;
-  for (let step = 0; step < 8; step += 1) {
-    const scale = Math.min(available.width / grid.offsetWidth, available.height / grid.offsetHeight);
-    const next = Math.max(4, Math.floor(size * scale * 10) / 10);
-    if (next === size && scale >= 1) break;
-    size = scale >= 1 ? next : Math.min(next, size - 0.5);
-    term.options.fontSize = size;
+  if (!grid || grid.offsetWidth === 0) return;
+  const area = `${screen.clientWidth}x${screen.clientHeight}`;
+  if (area !== fit.area) Object.assign(fit, { area, fitting: 0, tooLarge: Infinity });
+  const size = term.options.fontSize;
+  const scale = Math.min(screen.clientWidth / grid.offsetWidth, screen.clientHeight / grid.offsetHeight);
+  const estimate = Math.floor(size * scale * 10) / 10;
+  let next;
+  if (scale >= 1) {
+    fit.fitting = Math.max(fit.fitting, size);
+    next = fit.tooLarge === Infinity ? estimate : tenths((size + fit.tooLarge) / 2);
+    if (next <= size || next >= fit.tooLarge) return;  // nothing larger fits
+  } else {
+    fit.tooLarge = Math.min(fit.tooLarge, size);
+    next = fit.fitting > 0 ? tenths((fit.fitting + size) / 2) : Math.min(estimate, tenths(size - 0.1));
+    if (next >= size) next = fit.fitting;
   }
+  term.options.fontSize = Math.max(4, next);
 }
-new ResizeObserver(fitScreen).observe(screen);
+const fitObserver = new ResizeObserver(fitScreen);
+fitObserver.observe(screen);
+fitObserver.observe(screen.querySelector('.xterm-screen'));
 
 // The bell: a short tone (once a key or a click has allowed sound) and a flash.
 let audio = null;

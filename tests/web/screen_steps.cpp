@@ -101,6 +101,11 @@ public:
                     bells_);
         bells_ = 0;
     }
+    // At the end the terminal gets its cursor back, in its own shape.
+    void giveBackCursor() {
+        cursor_.visible = true;
+        cursor_.shape = CursorShape::underline;
+    }
     void finish() { std::printf("%s]\n", written_ ? "" : "["); }
 
 private:
@@ -132,6 +137,7 @@ int main(int argc, char** argv) {
     const char* const environment[] = {nullptr};
     try {
         runProgram(host, HostModes{}, environment);
+        host.giveBackCursor();
         host.writeScreen();  // the screen the run ended on
     } catch (const AllStepsTaken&) {
     }
