@@ -7,7 +7,7 @@
 //
 // --byte-per-turn gives the program one input byte per turn of the event
 // loop, as the slowest pipe would.
-import { readFileSync } from 'node:fs';
+import { fstatSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
@@ -54,12 +54,22 @@ function arrive(bytes) {
   }
 }
 
-process.stdin.on('data', (chunk) => arrive(new Uint8Array(chunk.buffer, chunk.byteOffset, chunk.length)));
-process.stdin.on('end', () => arrive(null));
-process.stdin.on('error', (error) => {
-  process.stderr.write(`veltrane: cannot read standard input: ${error.message}\n`);
-  process.exit(1);
-});
+// Node reads a directory as an empty input; the native program says it
+// cannot, once it first waits for input, and ends with status 1.
+function failOnInput(message) {
+  process.stdout.write('', () => {
+    process.stderr.write(`veltrane: cannot read standard input: ${message}\n`);
+    process.exit(1);
+  });
+  return new Promise(() => {});
+}
+if (fstatSync(0).isDirectory()) {
+  io.wait = () => failOnInput('Is a directory');
+} else {
+  process.stdin.on('data', (chunk) => arrive(new Uint8Array(chunk.buffer, chunk.byteOffset, chunk.length)));
+  process.stdin.on('end', () => arrive(null));
+  process.stdin.on('error', (error) => failOnInput(error.message));
+}
 process.stdout.on('error', (error) => {
   process.stderr.write(`veltrane: cannot write standard output: ${error.message}\n`);
   process.exit(1);
