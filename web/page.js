@@ -6,6 +6,9 @@ import { Terminal } from './xterm/xterm.js';
 
 import { makeProgramIo } from './program-io.js';
 
+// Compiled once, while the terminal is set up; every run instantiates it anew.
+const program = WebAssembly.compileStreaming(fetch('veltrane.wasm'));
+
 const columns = 80;
 const rows = 25;
 // The PC's sixteen text colours, in the terminal's ANSI order.
@@ -84,7 +87,6 @@ function soundBell() {
 term.onBell(soundBell);
 
 // One run of the program, on a fresh instance: nothing of an earlier run is kept.
-const wasmBinary = fetch('veltrane.wasm').then((response) => response.arrayBuffer());
 let io = null;
 async function startRun() {
   endedNotice.hidden = true;
@@ -107,7 +109,15 @@ async function startRun() {
     },
   });
   io = thisRun;
-  await globalThis.createVeltrane({ veltraneIo: thisRun, arguments: [], wasmBinary: await wasmBinary });
+  const compiled = await program;
+  await globalThis.createVeltrane({
+    veltraneIo: thisRun,
+    arguments: [],
+    instantiateWasm: (imports, receive) => {
+      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+      return {};
+    },
+  });
 }
 
 const encoder = new TextEncoder();

@@ -82,5 +82,8 @@ createVeltrane({
   wasmBinary: readFileSync(programPath.replace(/\.js$/, '.wasm')),
   preRun: [(module) => Object.assign(module.ENV, process.env)],
   printErr: (text) => process.stderr.write(`${text}\n`),
-  onAbort: () => process.exit(1),
+  onAbort: (what) => {
+    process.stderr.write(`veltrane: the program stopped: ${what}\n`);
+    process.exit(1);
+  },
 });

@@ -15,7 +15,7 @@
 namespace veltrane {
 namespace {
 
-// Redirected output goes out in pieces of at most this much.
+// Redirected output goes out once this much has gathered, or before a wait.
 constexpr std::size_t outputPiece = 64 * 1024;
 
 TerminalTraits xtermJsTraits() {
@@ -136,8 +136,7 @@ bool WebHost::lookForKeys() {
 }
 
 void WebHost::showPendingOutput() {
-    for (std::size_t at = 0; at < output_.size(); at += outputPiece)
-        page::write(std::string_view(output_).substr(at, outputPiece));
+    page::write(output_);
     output_.clear();
     if (!frameDue_ && !bellDue_) return;
     frameDue_ = false;
@@ -209,6 +208,11 @@ void WebHost::showScreen(const ScreenCells& cells, const CursorLook& cursor) {
 void WebHost::writeOutput(std::string_view bytes) {
     if (bytes.empty()) return;
     output_.append(bytes);
+    // A long run with all its input at hand never waits: its output goes out as it grows.
+    if (output_.size() >= outputPiece) {
+        page::write(output_);
+        output_.clear();
+    }
     // Bytes written straight onto the terminal change what it shows.
     if (modes_.outputIsConsole) picture_ = TerminalPicture{};
 }
