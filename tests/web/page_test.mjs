@@ -199,9 +199,9 @@ try {
       check('the start line blinks', seen.has('PRESS ANY KEY TO START') && seen.has(''), [...seen].join(' / '));
     }
     if (step.name.startsWith('Backspace') && screenshotFile) {
-      await page.setViewport({ width: 720, height: 440 });
-      await sleep(300);
-      await page.screenshot({ path: screenshotFile });
+      await page.setViewport({ width: 760, height: 420 });
+      await sleep(400);
+      await (await page.$('.xterm-screen')).screenshot({ path: screenshotFile });
       await page.setViewport({ width: 1024, height: 720 });
     }
     if (step.name.startsWith('an answer too large')) await sleep(700);  // keys during the report's pause are dropped

@@ -66,14 +66,7 @@ for entry in "${cases[@]}"; do
 done
 # A long run that never waits, its whole input at hand: output that outgrows
 # any buffer goes out as it comes (the title's key, then 10,000 calculations).
-awk 'BEGIN {
-    split("1000 1500 100 200 4700 10000 3.3 4.7 10000000 15000000 0.5 12 220 330", answers, " ")
-    printf "k"
-    for (i = 0; i < 10000; i++) {
-        pair = (i % 7) * 2 + 1
-        printf "%s\r\n%s\r\n%s\r\n", answers[pair], answers[pair + 1], (i < 9999 ? "a" : "b")
-    }
-}' > "$scratch/input"
+"$root/bench/calculations_input" > "$scratch/input"
 check "10,000 calculations" "all at once" "$scratch/input" ""
 echo "stream cases: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
