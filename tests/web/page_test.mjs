@@ -107,15 +107,38 @@ try {
     const buffer = term.buffer.active;
     const rows = [];
     for (let row = 0; row < term.rows; row += 1) rows.push(buffer.getLine(row).translateToString(false));
+    // Each cell's colours as 0xRRGGBB, -1 for the terminal's default.
+    const colours = [];
+    for (let row = 0; row < term.rows; row += 1) {
+      const line = buffer.getLine(row);
+      const cells = [];
+      for (let column = 0; column < term.cols; column += 1) {
+        const cell = line.getCell(column);
+        cells.push([cell.isFgRGB() ? cell.getFgColor() : -1, cell.isBgRGB() ? cell.getBgColor() : -1]);
+      }
+      colours.push(cells);
+    }
     const cursor = document.querySelector('.xterm-rows .xterm-cursor');
     let shape = null;
     if (cursor) shape = cursor.classList.contains('xterm-cursor-underline') ? 'underline' : 'block';
-    return { rows, cursor: { visible: cursor !== null, row: buffer.cursorY + 1, column: buffer.cursorX + 1, shape } };
+    return {
+      rows, colours, cursor: { visible: cursor !== null, row: buffer.cursorY + 1, column: buffer.cursorX + 1, shape },
+    };
   });
   // Equal, but a blinking cell may be caught in the half of the cycle it is blank.
   const rowsEqual = (shown, expected) => shown.rows.every((row, r) => [...row].every((ch, c) => {
     const wanted = [...expected.rows[r]][c];
     return ch === wanted || (ch === ' ' && expected.blinking[r][c] === '*');
+  }));
+  // Truecolour in the PC palette: every cell's background, and the foreground
+  // of every cell that shows a glyph.
+  const pcColours = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+    0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
+  const colourOf = (shown) => (shown === -1 ? 0x000000 : shown);  // the page's default background is black
+  const coloursEqual = (shown, expected) => shown.colours.every((cells, r) => cells.every(([fg, bg], c) => {
+    const attribute = parseInt(expected.attributes[r].substr(c * 2, 2), 16);
+    const glyph = shown.rows[r][c] !== ' ';
+    return colourOf(bg) === pcColours[(attribute >> 4) & 7] && (!glyph || fg === pcColours[attribute & 15]);
   }));
   const cursorEqual = (shown, expected) => shown.cursor.visible === expected.cursor.visible
     && (!expected.cursor.visible || (shown.cursor.row === expected.cursor.row
@@ -132,6 +155,7 @@ try {
       await sleep(50);
     }
     check(name, rowsEqual(shown, expected) && cursorEqual(shown, expected), differences(shown, expected));
+    if (rowsEqual(shown, expected)) check(`${name}: in the PC's colours`, coloursEqual(shown, expected));
   }
   const bells = () => page.evaluate(() => window.veltrane.figures.bells);
   const press = async (...keys) => {
@@ -275,8 +299,7 @@ try {
 
   // A small window still shows the whole screen, with no scroll bar.
   await page.setViewport({ width: 420, height: 260 });
-  await sleep(400);
-  const fit = await page.evaluate(() => {
+  const measureFit = () => page.evaluate(() => {
     const grid = document.querySelector('.xterm-screen').getBoundingClientRect();
     const area = document.getElementById('screen').getBoundingClientRect();
     const root = document.documentElement;
@@ -287,6 +310,11 @@ try {
       grid: [grid.width, grid.height], area: [area.width, area.height],
     };
   });
+  let fit = await measureFit();
+  for (let tries = 0; tries < 60 && !(fit.inside && fit.noScroll); tries += 1) {
+    await sleep(50);
+    fit = await measureFit();
+  }
   check('a small window shows the whole screen, with no scroll bar', fit.inside && fit.noScroll, JSON.stringify(fit));
   await screenIs('the small window holds all 80x25 cells', firstScreens[0]);
   await page.setViewport({ width: 1024, height: 720 });

@@ -1,7 +1,8 @@
 // The screens the page should show: runs the program on a host whose
 // keyboard is given in steps of terminal bytes (what xterm.js sends for the
 // keys) and writes, as JSON, the screen and cursor each time the program
-// waits for a key with the step's keys used up, and once more at the end.
+// waits for a key with the step's keys used up, and once more at the end:
+// each row's text, its blinking cells and its attributes (two hex digits a cell).
 //
 //   veltrane_screen_steps STEP...
 //
@@ -83,20 +84,25 @@ public:
 
     // The screen as the step left it.
     void writeScreen() {
-        std::string rows, blinking;
+        std::string rows, blinking, attributes;
         for (int row = 1; row <= screenRows; ++row) {
-            std::string text, mask;
+            std::string text, mask, codes;
             for (int column = 1; column <= screenColumns; ++column) {
                 const Cell& cell = cells_.at(row, column);
                 text += glyphUtf8(cell.character);
                 mask += blinks(cell.attribute) && cell.character != ' ' ? '*' : ' ';
+                char code[3];
+                std::snprintf(code, sizeof code, "%02X", cell.attribute);
+                codes += code;
             }
             rows += (row > 1 ? "," : "") + jsonText(text);
             blinking += (row > 1 ? "," : "") + jsonText(mask);
+            attributes += (row > 1 ? "," : "") + jsonText(codes);
         }
-        std::printf("%s{\"rows\":[%s],\"blinking\":[%s],\"cursor\":{\"visible\":%s,\"row\":%d,\"column\":%d,"
-                    "\"shape\":\"%s\"},\"bells\":%d}",
-                    written_++ ? "," : "[", rows.c_str(), blinking.c_str(), cursor_.visible ? "true" : "false",
+        std::printf("%s{\"rows\":[%s],\"blinking\":[%s],\"attributes\":[%s],\"cursor\":{\"visible\":%s,"
+                    "\"row\":%d,\"column\":%d,\"shape\":\"%s\"},\"bells\":%d}",
+                    written_++ ? "," : "[", rows.c_str(), blinking.c_str(), attributes.c_str(),
+                    cursor_.visible ? "true" : "false",
                     cursor_.row, cursor_.column, cursor_.shape == CursorShape::underline ? "underline" : "halfBlock",
                     bells_);
         bells_ = 0;
