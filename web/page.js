@@ -96,7 +96,10 @@ async function startRun() {
     screen: true,
     write: (bytes) => term.write(bytes, () => {
       figures.frames += 1;
-      if (figures.firstFrame === null) figures.firstFrame = performance.now();
+      if (figures.firstFrame === null) {
+        figures.firstFrame = performance.now();
+        keepForOffline();
+      }
       if (keyGivenAt !== null) {
         figures.keyToFrame.push(performance.now() - keyGivenAt);
         keyGivenAt = null;
@@ -182,7 +185,11 @@ document.getElementById('reader').addEventListener('change', (event) => {
   term.focus();
 });
 
-if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js');
+// The service worker fetches every file again to keep it: only once the
+// first frame is up, so that it does not compete with the start.
+function keepForOffline() {
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js');
+}
 
 window.veltrane = { term, figures };
 fitScreen();
