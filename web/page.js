@@ -6,9 +6,6 @@ import { Terminal } from './xterm/xterm.js';
 
 import { makeProgramIo } from './program-io.js';
 
-// Compiled once, while the terminal is set up; every run instantiates it anew.
-const program = WebAssembly.compileStreaming(fetch('veltrane.wasm'));
-
 const columns = 80;
 const rows = 25;
 // The PC's sixteen text colours, in the terminal's ANSI order.
@@ -22,11 +19,16 @@ const pcPalette = {
 };
 
 const screen = document.getElementById('screen');
+// A first guess at the font size from the window (a cell about 0.6 by 1.2
+// of it), so that the first frame needs no second layout; fitScreen finds it.
+function firstFontSize() {
+  return Math.max(4, Math.floor(Math.min(screen.clientWidth / (columns * 0.61), screen.clientHeight / (rows * 1.2))));
+}
 const endedNotice = document.getElementById('ended');
 const term = new Terminal({
   cols: columns, rows, scrollback: 0, theme: pcPalette, cursorStyle: 'underline', cursorBlink: true,
   fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", monospace',
-  fontSize: 16, lineHeight: 1.15, letterSpacing: 0, customGlyphs: true, drawBoldTextInBrightColors: false,
+  fontSize: firstFontSize(), lineHeight: 1.15, letterSpacing: 0, customGlyphs: true, drawBoldTextInBrightColors: false,
 });
 term.open(screen);
 
@@ -112,7 +114,7 @@ async function startRun() {
     },
   });
   io = thisRun;
-  const compiled = await program;
+  const compiled = await globalThis.veltraneProgram;  // compiled once (start.js); a fresh instance each run
   await globalThis.createVeltrane({
     veltraneIo: thisRun,
     arguments: [],
@@ -192,6 +194,5 @@ function keepForOffline() {
 }
 
 window.veltrane = { term, figures };
-fitScreen();
-term.focus();
 startRun();
+term.focus();
