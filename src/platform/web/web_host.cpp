@@ -183,7 +183,9 @@ void WebHost::pause(std::chrono::milliseconds length) {
 
 StreamInput WebHost::readInputByte() {
     for (;;) {
-        takeArrivedInput();
+        // JavaScript runs only while the program waits: nothing can have come
+        // while bytes taken before are left.
+        if (streamInAt_ == streamIn_.size()) takeArrivedInput();
         // An interrupt stops the reading at once, ahead of bytes read earlier.
         if (streamBreaks_ > 0) {
             --streamBreaks_;
