@@ -36,7 +36,7 @@ void showTitleUntilKey(Console& console) {
     clearScreen(console);
     drawTitleScreen(console);
     while (textEquals(pollKey(console), "")) {
-        if (outputIsScreen(console)) drawTitleScreen(console);
+        if (console.modes.outputIsTerminal) drawTitleScreen(console);
     }
 }
 

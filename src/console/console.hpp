@@ -30,12 +30,9 @@ struct Console {
 
 inline Console makeConsole(HostPort& host, HostModes modes) { return Console{host, modes, {}, {}, false}; }
 
-// Output goes to the screen model (the console), not to a redirected stream.
-inline bool outputIsScreen(const Console& console) { return console.modes.outputIsConsole; }
-
-// Standard input and standard output are both the console.
-inline bool bothStreamsAreConsole(const Console& console) {
-    return console.modes.inputIsConsole && console.modes.outputIsConsole;
+// Standard input and standard output are both the terminal.
+inline bool bothStreamsAreTerminals(const Console& console) {
+    return console.modes.inputIsTerminal && console.modes.outputIsTerminal;
 }
 
 }  // namespace veltrane

@@ -1,5 +1,5 @@
 // Screen cells in the console's own cell buffer, and the spans that changed.
-#include "host/windows/console_cells.hpp"
+#include "platform/windows/cells.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The Windows console's key events as PC keys: the virtual-key code and the
 // control-key state decide the named keys, the typed character the rest.
-#include "host/windows/console_key_events.hpp"
+#include "platform/windows/key_events.hpp"
 
 #include "host/pc_key_forms.hpp"
 

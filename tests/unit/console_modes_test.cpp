@@ -1,5 +1,5 @@
 // The console's modes while the program runs, from the modes found at start.
-#include "host/windows/console_modes.hpp"
+#include "platform/windows/modes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <termios.h>
 
-#include "host/posix/terminal_modes.hpp"
+#include "platform/posix/modes.hpp"
 
 namespace veltrane {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/posix/terminal_modes.hpp"
+#include "platform/posix/modes.hpp"
 
 #include <cerrno>
 
@@ -47,6 +47,15 @@ bool applyModes(int fd, const termios& modes) {
         if (::tcsetattr(fd, TCSADRAIN, &modes) == 0) return true;
         if (errno != EINTR) return false;
     }
+}
+
+bool takeRawModes(int fd, const termios& saved) {
+    if (!applyModes(fd, rawModesFrom(saved))) return false;
+    const std::optional<termios> now = readModes(fd);
+    if (!now) return false;
+    if (modesAreRaw(*now)) return true;
+    errno = EINVAL;  // only part of the change was taken
+    return false;
 }
 
 }  // namespace veltrane

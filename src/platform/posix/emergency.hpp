@@ -6,16 +6,13 @@
 // published parts and clear the "taken" flags.
 #include <csignal>
 #include <cstddef>
-#include <string_view>
 
 #include <termios.h>
 
-namespace veltrane {
+#include "host/output_buffer.hpp"
+#include "host/restore_bytes.hpp"
 
-constexpr std::size_t restoreBytesCapacity = 512;
-// Large enough that a run through redirected streams writes rarely; it is
-// written out anyway before every wait that may block.
-constexpr std::size_t streamBufferCapacity = 64 * 1024;
+namespace veltrane {
 
 struct EmergencyState {
     // The terminal: which descriptors are ours to give back, and how.
@@ -23,20 +20,9 @@ struct EmergencyState {
     int drawingFd = -1;                        // terminal we draw on
     termios savedModes{};
     volatile std::sig_atomic_t modesTaken = 0;  // modesFd is in raw mode
-    volatile std::sig_atomic_t drawingTaken = 0;  // the terminal shows our picture
-    volatile std::sig_atomic_t frameInFlight = 0; // a frame write may be cut mid-sequence
 
-    // Bytes that give the drawing back (colours, cursor). Two slots: the host
-    // fills the one not published, then publishes it with one store.
-    char restoreBytes[2][restoreBytesCapacity]{};
-    volatile std::sig_atomic_t restoreLength[2]{};
-    volatile std::sig_atomic_t restoreSlot = 0;
-
-    // Redirected standard output not yet written: bytes [flushed, length).
-    char streamBuffer[streamBufferCapacity]{};
-    volatile std::sig_atomic_t streamLength = 0;
-    volatile std::sig_atomic_t streamFlushed = 0;
-    volatile std::sig_atomic_t streamFlushInFlight = 0;
+    RestoreBytes restore;  // what gives the drawing back
+    OutputBuffer output;   // redirected standard output not yet written
 
     // The self-pipe and the events the wait loop has not yet seen. The
     // counters only ever grow in handlers; the host keeps its own tally.
@@ -48,10 +34,6 @@ struct EmergencyState {
 };
 
 extern constinit EmergencyState emergency;
-
-// Normal context: make `bytes` what a signal path writes to give the drawing
-// back (longer texts are cut, which only loses the cursor placement).
-void publishRestoreBytes(std::string_view bytes);
 
 // Async-signal-safe from here on.
 
@@ -66,7 +48,7 @@ bool ownsTerminal(int fd);
 // The published restore bytes, then the saved modes; clears the taken flags.
 void emergencyGiveBack();
 // Writes what redirected output is still buffered, unless a flush was cut.
-void emergencyFlushStream();
+void emergencyFlushOutput();
 
 // Ends the process by `signal` with its default action, whatever its
 // disposition was (an ignored SIGHUP must not leave a hung-up process
@@ -77,8 +59,9 @@ void emergencyFlushStream();
 // forces. Each gives the terminal back as far as it can (the restore bytes
 // and saved modes the signal paths use) before the process ends.
 
-// Writes what redirected output still holds, then gives the terminal back.
-void giveBackWhatCanBe();
+// Writes what redirected output still holds, then gives the terminal back:
+// the exit hook, and the start of every way out below that can still write.
+void giveBackAtExit();
 
 // Standard output's reader went away (EPIPE): end quietly by SIGPIPE's
 // default action, as a program in a pipeline does, so that the caller sees

@@ -1,4 +1,4 @@
-#include "host/windows/console_cells.hpp"
+#include "platform/windows/cells.hpp"
 
 #include <string_view>
 

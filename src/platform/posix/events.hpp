@@ -18,9 +18,9 @@ namespace veltrane {
 // Creates the self-pipe and installs the handlers, remembering what was
 // there. Signals that were ignored when the process started (SIGINT, SIGHUP,
 // SIGQUIT, SIGTERM under nohup or a background job) stay ignored.
-void installHostSignals();
+void installEvents();
 // Puts back the dispositions that were there and closes the self-pipe.
-void removeHostSignals();
+void removeEvents();
 // Empties the self-pipe after a wake-up.
 void drainWakePipe();
 

@@ -1,7 +1,7 @@
 // Console key events to PC keys. The virtual-key code names the key, the
 // control-key state its modifiers; the character is used only for keys that
 // type one, so that the named keys never depend on the keyboard layout.
-#include "host/windows/console_key_events.hpp"
+#include "platform/windows/key_events.hpp"
 
 #include <optional>
 

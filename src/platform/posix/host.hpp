@@ -11,6 +11,6 @@ namespace veltrane {
 // back on destruction and on every other way out (signals, crashes). Sets
 // `modes` to the streams as the host uses them: a keyboard that cannot be
 // put in raw mode is read as redirected input is.
-std::unique_ptr<HostPort> openTerminalHost(HostModes& modes);
+std::unique_ptr<HostPort> openHost(HostModes& modes);
 
 }  // namespace veltrane

@@ -1,6 +1,5 @@
-#include "host/posix/host_emergency.hpp"
+#include "platform/posix/emergency.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -11,14 +10,6 @@
 namespace veltrane {
 
 constinit EmergencyState emergency{};
-
-void publishRestoreBytes(std::string_view bytes) {
-    const int slot = emergency.restoreSlot == 0 ? 1 : 0;
-    const std::size_t length = std::min(bytes.size(), restoreBytesCapacity);
-    std::memcpy(emergency.restoreBytes[slot], bytes.data(), length);
-    emergency.restoreLength[slot] = static_cast<std::sig_atomic_t>(length);
-    emergency.restoreSlot = slot;
-}
 
 void writeAllNow(int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -50,16 +41,11 @@ bool ownsTerminal(int fd) {
 
 void emergencyGiveBack() {
     const int savedErrno = errno;
-    if (emergency.drawingTaken) {
-        emergency.drawingTaken = 0;
-        const int fd = emergency.drawingFd;
-        if (fd >= 0 && ownsTerminal(fd)) {
-            // CAN ends an escape sequence that a cut frame left open, so the
-            // restore bytes are read as sequences of their own.
-            if (emergency.frameInFlight) writeAllNow(fd, "\x18", 1);
-            const int slot = emergency.restoreSlot;
-            writeAllNow(fd, emergency.restoreBytes[slot], static_cast<std::size_t>(emergency.restoreLength[slot]));
-        }
+    const RestoreWrite restore = takeRestoreBytes(emergency.restore);
+    const int fd = emergency.drawingFd;
+    if (!restore.bytes.empty() && fd >= 0 && ownsTerminal(fd)) {
+        if (restore.cancelFirst) writeAllNow(fd, "\x18", 1);
+        writeAllNow(fd, restore.bytes.data(), restore.bytes.size());
     }
     if (emergency.modesTaken) {
         emergency.modesTaken = 0;
@@ -69,14 +55,9 @@ void emergencyGiveBack() {
     errno = savedErrno;
 }
 
-void emergencyFlushStream() {
-    // A flush that a signal cut has written an unknown part of its chunk:
-    // writing from the last known point would repeat bytes, so leave it.
-    if (emergency.streamFlushInFlight) return;
-    const auto from = static_cast<std::size_t>(emergency.streamFlushed);
-    const auto to = static_cast<std::size_t>(emergency.streamLength);
-    if (to > from) writeAllNow(STDOUT_FILENO, emergency.streamBuffer + from, to - from);
-    emergency.streamFlushed = static_cast<std::sig_atomic_t>(to);
+void emergencyFlushOutput() {
+    const std::string_view bytes = takeOutputForWayOut(emergency.output);
+    writeAllNow(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 void endBySignal(int signal) {
@@ -93,20 +74,20 @@ void endBySignal(int signal) {
     ::_exit(128 + signal);
 }
 
-void giveBackWhatCanBe() {
-    emergencyFlushStream();
+void giveBackAtExit() {
+    emergencyFlushOutput();
     emergencyGiveBack();
 }
 
 void endOnClosedOutput() {
     // Nothing more can reach the reader; what is buffered is dropped.
-    emergency.streamLength = emergency.streamFlushed;
+    dropOutput(emergency.output);
     emergencyGiveBack();
     endBySignal(SIGPIPE);
 }
 
 void endOnHangup() {
-    giveBackWhatCanBe();
+    giveBackAtExit();
     endBySignal(SIGHUP);
 }
 
@@ -121,18 +102,18 @@ namespace {
 }  // namespace
 
 void endOnOutputFailure(int error) {
-    emergency.streamLength = emergency.streamFlushed;
+    dropOutput(emergency.output);
     emergencyGiveBack();
     endWithMessage("cannot write standard output", error);
 }
 
 void endOnInputFailure(int error) {
-    giveBackWhatCanBe();
+    giveBackAtExit();
     endWithMessage("cannot read standard input", error);
 }
 
 void endOnModesFailure(int error) {
-    giveBackWhatCanBe();
+    giveBackAtExit();
     endWithMessage("cannot set the terminal's modes", error);
 }
 

@@ -21,4 +21,8 @@ bool modesAreRaw(const termios& modes);
 // signal interrupts). False when the terminal refused them.
 [[nodiscard]] bool applyModes(int fd, const termios& modes);
 
+// Raw mode from `saved`, checked: a terminal may take part of a change and
+// still report success. False (errno set) when not all of it was taken.
+[[nodiscard]] bool takeRawModes(int fd, const termios& saved);
+
 }  // namespace veltrane

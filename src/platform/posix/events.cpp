@@ -1,4 +1,4 @@
-#include "host/posix/signals.hpp"
+#include "platform/posix/events.hpp"
 
 #include <array>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "host/posix/host_emergency.hpp"
+#include "platform/posix/emergency.hpp"
 
 namespace veltrane {
 namespace {
@@ -30,7 +30,7 @@ void onWake(int signal) {
 }
 
 void onEnding(int signal) {
-    emergencyFlushStream();
+    emergencyFlushOutput();
     emergencyGiveBack();
     endBySignal(signal);
 }
@@ -50,7 +50,7 @@ void onStop(int) {
 }
 
 void onCrash(int signal, siginfo_t* info, void*) {
-    emergencyFlushStream();
+    emergencyFlushOutput();
     emergencyGiveBack();
     // Hand the signal to whoever had it before (the default, or a sanitizer
     // that reports the fault), never to "ignore", which would fault forever.
@@ -89,7 +89,7 @@ void openWakePipe() {
 
 }  // namespace
 
-void installHostSignals() {
+void installEvents() {
     openWakePipe();
     for (int signal : wakeSignals) {
         if (signal == SIGINT && ignoredAtStart(signal)) continue;
@@ -111,7 +111,7 @@ void installHostSignals() {
     }
 }
 
-void removeHostSignals() {
+void removeEvents() {
     auto restore = [](int signal) {
         if (!installed[signal]) return;
         ::sigaction(signal, &previousActions[signal], nullptr);

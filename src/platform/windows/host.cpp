@@ -18,11 +18,11 @@
 #include "host/held_keys.hpp"
 #include "host/render.hpp"
 #include "host/terminal_traits.hpp"
-#include "host/windows/console_cells.hpp"
+#include "platform/windows/cells.hpp"
 #include "host/windows/console_emergency.hpp"
 #include "host/windows/console_events.hpp"
-#include "host/windows/console_key_events.hpp"
-#include "host/windows/console_modes.hpp"
+#include "platform/windows/key_events.hpp"
+#include "platform/windows/modes.hpp"
 #include "host/windows/console_output.hpp"
 
 namespace veltrane {
@@ -171,7 +171,7 @@ ConsoleHost::ConsoleHost(HostModes modes)
     breaksSeen_ = e.breaks;
     // Handlers first, so that no way out finds the modes changed and unknown.
     installConsoleEvents();
-    if (modes_.outputIsConsole) {
+    if (modes_.outputIsTerminal) {
         GetConsoleMode(output_, &e.savedOutputMode);
         e.savedOutputCodePage = GetConsoleOutputCP();
         GetConsoleCursorInfo(output_, &e.savedCursor);
@@ -186,7 +186,7 @@ ConsoleHost::ConsoleHost(HostModes modes)
         // Without UTF-8 the glyphs fall back to their ASCII stand-ins.
         if (!SetConsoleOutputCP(utf8CodePage)) traits_.utf8 = false;
     }
-    if (modes_.inputIsConsole) {
+    if (modes_.inputIsTerminal) {
         GetConsoleMode(input_, &e.savedInputMode);
         InterlockedExchange(&e.inputTaken, 1);
         SetConsoleMode(input_, keyboardInputMode(e.savedInputMode));
@@ -222,7 +222,7 @@ ConsoleHost::~ConsoleHost() {
 }
 
 [[noreturn]] void ConsoleHost::endOnClose() {
-    flushConsoleStream(modes_.outputIsConsole);
+    flushConsoleStream(modes_.outputIsTerminal);
     giveBackConsole();
     ExitProcess(consoleClosedStatus);
 }
@@ -232,7 +232,7 @@ ConsoleHost::~ConsoleHost() {
 void ConsoleHost::serviceEvents() {
     ConsoleEmergency& e = consoleEmergency;
     if (e.closes != 0) endOnClose();
-    if (modes_.inputIsConsole) {
+    if (modes_.inputIsTerminal) {
         // With the keys read as events, Ctrl+C comes as a signal only from
         // outside (or from a console that keeps it a signal): the key it stands for.
         for (; interruptsSeen_ != e.interrupts; ++interruptsSeen_) keyboard_.typeAhead.push_back(characterKey(3));
@@ -241,7 +241,7 @@ void ConsoleHost::serviceEvents() {
 }
 
 void ConsoleHost::requestRepaint() {
-    if (!modes_.outputIsConsole) return;
+    if (!modes_.outputIsTerminal) return;
     readWindowSize(output_, traits_);
     // A picture that knows nothing: the renderer repaints every cell, and
     // clears first where the window is larger than the grid.
@@ -255,13 +255,13 @@ void ConsoleHost::requestRepaint() {
 // at the end, so a run with keys or bytes already waiting writes once, not
 // once per key.
 void ConsoleHost::showPendingOutput() {
-    flushConsoleStream(modes_.outputIsConsole);
+    flushConsoleStream(modes_.outputIsTerminal);
     if (frameDue_) bringUpToDate();
 }
 
 void ConsoleHost::bringUpToDate() {
     frameDue_ = false;
-    if (!modes_.outputIsConsole || !anythingShown_) return;
+    if (!modes_.outputIsTerminal || !anythingShown_) return;
     if (!drawsWithEscapes_) {
         drawCells();
         return;
@@ -336,7 +336,7 @@ void ConsoleHost::showCursor(bool visible, CursorShape shape) {
 }
 
 void ConsoleHost::showScreen(const ScreenCells& cells, const CursorLook& cursor) {
-    if (!modes_.outputIsConsole) return;
+    if (!modes_.outputIsTerminal) return;
     lastCells_ = cells;
     lastCursor_ = cursor;
     anythingShown_ = true;
@@ -345,13 +345,13 @@ void ConsoleHost::showScreen(const ScreenCells& cells, const CursorLook& cursor)
 
 void ConsoleHost::writeOutput(std::string_view bytes) {
     if (bytes.empty()) return;
-    appendConsoleStream(bytes, modes_.outputIsConsole);
+    appendConsoleStream(bytes, modes_.outputIsTerminal);
     // Bytes written straight onto the console change what it shows.
-    if (modes_.outputIsConsole) picture_ = TerminalPicture{};
+    if (modes_.outputIsTerminal) picture_ = TerminalPicture{};
 }
 
 void ConsoleHost::soundBell() {
-    if (!modes_.outputIsConsole) return;
+    if (!modes_.outputIsTerminal) return;
     showPendingOutput();  // the bell follows the frame it answers
     writeToConsole("\a");
 }
@@ -378,7 +378,7 @@ void ConsoleHost::readConsoleInput() {
 void ConsoleHost::waitForInput(DWORD timeout) {
     std::array<HANDLE, 2> handles{};
     DWORD count = 0;
-    if (modes_.inputIsConsole) handles[count++] = input_;
+    if (modes_.inputIsTerminal) handles[count++] = input_;
     if (consoleEmergency.wakeEvent != nullptr) handles[count++] = consoleEmergency.wakeEvent;
     if (count == 0) {
         Sleep(timeout);
@@ -390,10 +390,10 @@ void ConsoleHost::waitForInput(DWORD timeout) {
 bool ConsoleHost::waitForKeys(std::optional<Clock::time_point> until) {
     for (;;) {
         serviceEvents();
-        if (modes_.inputIsConsole) readConsoleInput();
+        if (modes_.inputIsTerminal) readConsoleInput();
         serviceEvents();
         // While the window is too small to show the screen, keys wait.
-        if (keyReadyToTake(keyboard_.typeAhead, modes_.outputIsConsole && windowTooSmall(traits_))) return true;
+        if (keyReadyToTake(keyboard_.typeAhead, modes_.outputIsTerminal && windowTooSmall(traits_))) return true;
         const Clock::time_point now = Clock::now();
         if (until && now >= *until) return false;
         showPendingOutput();
@@ -411,7 +411,7 @@ void ConsoleHost::pause(std::chrono::milliseconds length) {
     showPendingOutput();
     for (;;) {
         serviceEvents();
-        if (modes_.inputIsConsole) readConsoleInput();
+        if (modes_.inputIsTerminal) readConsoleInput();
         const Clock::time_point now = Clock::now();
         if (now >= until) return;
         showPendingOutput();
@@ -431,7 +431,7 @@ void ConsoleHost::discardWaitingKeys() {
     keyboard_.typeAhead.clear();
     keyboard_.highSurrogate = 0;
     // Keys the console holds but we have not read yet go too.
-    if (modes_.inputIsConsole) FlushConsoleInputBuffer(input_);
+    if (modes_.inputIsTerminal) FlushConsoleInputBuffer(input_);
 }
 
 StreamInput ConsoleHost::readInputByte() {
@@ -466,11 +466,11 @@ StreamInput ConsoleHost::readInputByte() {
 
 std::unique_ptr<HostPort> openConsoleHost(HostModes& modes) {
     if (hostOpen) throw std::logic_error("the console host is already open");
-    modes.inputIsConsole = isConsole(GetStdHandle(STD_INPUT_HANDLE));
-    modes.outputIsConsole = isConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+    modes.inputIsTerminal = isConsole(GetStdHandle(STD_INPUT_HANDLE));
+    modes.outputIsTerminal = isConsole(GetStdHandle(STD_OUTPUT_HANDLE));
     // Files and pipes byte for byte: no CR LF translation by the C runtime.
-    if (!modes.inputIsConsole) _setmode(_fileno(stdin), _O_BINARY);
-    if (!modes.outputIsConsole) _setmode(_fileno(stdout), _O_BINARY);
+    if (!modes.inputIsTerminal) _setmode(_fileno(stdin), _O_BINARY);
+    if (!modes.outputIsTerminal) _setmode(_fileno(stdout), _O_BINARY);
     auto host = std::make_unique<ConsoleHost>(modes);
     hostOpen = true;
     return host;

@@ -1,4 +1,4 @@
-#include "host/posix/standard_descriptors.hpp"
+#include "platform/posix/standard_descriptors.hpp"
 
 #include <cerrno>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "host/windows/console_modes.hpp"
+#include "platform/windows/modes.hpp"
 
 namespace veltrane {
 
