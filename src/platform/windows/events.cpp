@@ -1,11 +1,11 @@
-#include "host/windows/console_events.hpp"
+#include "platform/windows/events.hpp"
 
 #include <csignal>
 #include <cstdlib>
 
 #include <windows.h>
 
-#include "host/windows/console_emergency.hpp"
+#include "platform/windows/emergency.hpp"
 
 namespace veltrane {
 namespace {
@@ -19,29 +19,28 @@ void (*previousAbortHandler)(int) = SIG_DFL;
 bool installed = false;
 
 void wake() {
-    if (consoleEmergency.wakeEvent != nullptr) SetEvent(consoleEmergency.wakeEvent);
+    if (emergency.wakeEvent != nullptr) SetEvent(emergency.wakeEvent);
 }
 
 BOOL WINAPI onControl(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
-            InterlockedIncrement(&consoleEmergency.interrupts);
+            InterlockedIncrement(&emergency.interrupts);
             wake();
             return TRUE;
         case CTRL_BREAK_EVENT:
-            InterlockedIncrement(&consoleEmergency.breaks);
+            InterlockedIncrement(&emergency.breaks);
             wake();
             return TRUE;
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT:
-            InterlockedIncrement(&consoleEmergency.closes);
+            InterlockedIncrement(&emergency.closes);
             wake();
             // A read of a redirected input does not wait for the wake event.
-            if (consoleEmergency.mainThread != nullptr) CancelSynchronousIo(consoleEmergency.mainThread);
+            if (emergency.mainThread != nullptr) CancelSynchronousIo(emergency.mainThread);
             Sleep(closeGraceMilliseconds);
-            flushConsoleStreamNow();
-            giveBackConsole();
+            giveBackAtExit();
             TerminateProcess(GetCurrentProcess(), consoleClosedStatus);
             return TRUE;
         default:
@@ -50,26 +49,19 @@ BOOL WINAPI onControl(DWORD event) {
 }
 
 LONG WINAPI onCrash(EXCEPTION_POINTERS* exception) {
-    flushConsoleStreamNow();
-    giveBackConsole();
+    giveBackAtExit();
     return previousFilter != nullptr ? previousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
 void onAbort(int) {
-    flushConsoleStreamNow();
-    giveBackConsole();
+    giveBackAtExit();
     // abort() goes on to end the process as it always does.
-}
-
-void giveBackAtExit() {
-    flushConsoleStreamNow();
-    giveBackConsole();
 }
 
 }  // namespace
 
-void installConsoleEvents() {
-    ConsoleEmergency& e = consoleEmergency;
+void installEvents() {
+    EmergencyState& e = emergency;
     if (e.wakeEvent == nullptr) e.wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (e.mainThread == nullptr) {
         DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &e.mainThread, 0, FALSE,
@@ -83,7 +75,7 @@ void installConsoleEvents() {
     installed = true;
 }
 
-void removeConsoleEvents() {
+void removeEvents() {
     if (!installed) return;
     SetConsoleCtrlHandler(onControl, FALSE);
     SetUnhandledExceptionFilter(previousFilter);

@@ -14,8 +14,8 @@ namespace veltrane {
 
 // Creates the wake event and installs the handler, the exception filter,
 // the abort handler and the exit hook.
-void installConsoleEvents();
+void installEvents();
 // Removes the handler, the filter and the abort handler again.
-void removeConsoleEvents();
+void removeEvents();
 
 }  // namespace veltrane

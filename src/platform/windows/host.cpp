@@ -1,34 +1,29 @@
-#include "host/windows/console_host.hpp"
+#include "platform/windows/host.hpp"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <climits>
-#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include "host/host_loop.hpp"
 #include "host/host_refusal.hpp"
-#include "host/held_keys.hpp"
-#include "host/render.hpp"
-#include "host/terminal_traits.hpp"
-#include "platform/windows/cells.hpp"
-#include "host/windows/console_emergency.hpp"
-#include "host/windows/console_events.hpp"
+#include "platform/windows/cell_drawing.hpp"
+#include "platform/windows/emergency.hpp"
+#include "platform/windows/events.hpp"
 #include "platform/windows/key_events.hpp"
 #include "platform/windows/modes.hpp"
-#include "host/windows/console_output.hpp"
+#include "platform/windows/output.hpp"
+#include "platform/windows/window.hpp"
 
 namespace veltrane {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr UINT utf8CodePage = 65001;
 constexpr std::string_view noVirtualTerminalText =
@@ -54,7 +49,7 @@ bool isConsole(HANDLE handle) {
 
 // Milliseconds to wait until `until` (rounded up, so the wait never ends
 // early and loops); INFINITE for none.
-DWORD waitTimeout(std::optional<Clock::time_point> until, Clock::time_point now) {
+DWORD waitTimeout(std::optional<HostClock::time_point> until, HostClock::time_point now) {
     if (!until) return INFINITE;
     if (*until <= now) return 0;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
@@ -70,76 +65,8 @@ bool consoleActsOnEscapes() {
 }
 
 ConsoleKeyEvent keyEventOf(const KEY_EVENT_RECORD& record) {
-    ConsoleKeyEvent event;
-    event.keyDown = record.bKeyDown != FALSE;
-    event.repeatCount = record.wRepeatCount;
-    event.virtualKey = record.wVirtualKeyCode;
-    event.character = static_cast<char16_t>(record.uChar.UnicodeChar);
-    event.controlKeyState = record.dwControlKeyState;
-    return event;
-}
-
-class ConsoleHost final : public HostPort {
-public:
-    explicit ConsoleHost(HostModes modes);
-    ~ConsoleHost() override;
-    ConsoleHost(const ConsoleHost&) = delete;
-    ConsoleHost& operator=(const ConsoleHost&) = delete;
-
-    bool keyWaiting(std::chrono::milliseconds wait) override;
-    Key takeKey() override;
-    void discardWaitingKeys() override;
-    StreamInput readInputByte() override;
-    void showScreen(const ScreenCells& cells, const CursorLook& cursor) override;
-    void writeOutput(std::string_view bytes) override;
-    void soundBell() override;
-    void pause(std::chrono::milliseconds length) override;
-
-private:
-    void serviceEvents();
-    void requestRepaint();
-    void showPendingOutput();
-    void bringUpToDate();
-    void drawFrame(const std::string& bytes);
-    void drawCells();
-    void showCursor(bool visible, CursorShape shape);
-    bool waitForKeys(std::optional<Clock::time_point> until);
-    void waitForInput(DWORD timeout);
-    void readConsoleInput();
-    [[noreturn]] void endOnClose();
-
-    HostModes modes_;
-    HANDLE input_;
-    HANDLE output_;
-    TerminalTraits traits_;
-    // What the console shows, and the model it should show.
-    TerminalPicture picture_;
-    ScreenCells lastCells_;
-    CursorLook lastCursor_;
-    bool anythingShown_ = false;
-    bool frameDue_ = false;      // the model changed, or the picture was lost, since the last frame
-    // Drawn by escape sequences through the renderer, or through the cell API.
-    bool drawsWithEscapes_ = true;
-    std::optional<ScreenCells> cellsShown_;
-    std::optional<CONSOLE_CURSOR_INFO> cursorShown_;
-    // Keyboard.
-    ConsoleKeyboard keyboard_;
-    // Events already acted on, against the handler's counters.
-    LONG interruptsSeen_ = 0;
-    LONG breaksSeen_ = 0;
-    // Redirected standard input.
-    std::array<char, 4096> streamIn_{};
-    std::size_t streamInAt_ = 0;
-    std::size_t streamInLength_ = 0;
-    bool streamEnded_ = false;
-};
-
-// The console's visible window; 25 by 80 when it cannot be told.
-void readWindowSize(HANDLE output, TerminalTraits& traits) {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!GetConsoleScreenBufferInfo(output, &info)) return;
-    traits.rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-    traits.columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return {record.bKeyDown != FALSE, record.wRepeatCount, record.wVirtualKeyCode,
+            static_cast<char16_t>(record.uChar.UnicodeChar), record.dwControlKeyState};
 }
 
 // How a redirected input ends: a file's end, a pipe's writer gone, or no
@@ -149,329 +76,191 @@ bool endsInput(DWORD error) {
            error == ERROR_INVALID_HANDLE;
 }
 
-TerminalTraits traitsOfConsole(HANDLE output) {
-    TraitSources sources;
-    sources.colorTerm = std::getenv("COLORTERM");
-    sources.noColor = std::getenv("NO_COLOR");
-    TerminalTraits traits = traitsFrom(sources);
-    traits.utf8 = true;  // the output code page is UTF-8 while we run
-    // Windows Terminal takes DECSCUSR; the classic console gets its cursor
-    // height through the console API instead.
-    traits.cursorShapes = std::getenv("WT_SESSION") != nullptr ? CursorShapeControl::decscusr : CursorShapeControl::none;
-    readWindowSize(output, traits);
-    return traits;
+void readStream(RedirectedInput& stream) {
+    const std::span<char> space = inputSpace(stream);
+    DWORD got = 0;
+    const bool read = ReadFile(emergency.input, space.data(), static_cast<DWORD>(space.size()), &got, nullptr);
+    if (read && got > 0) {
+        inputRead(stream, got);
+    } else if (const DWORD error = read ? ERROR_HANDLE_EOF : GetLastError(); endsInput(error)) {
+        inputRead(stream, 0);
+    } else if (error != ERROR_OPERATION_ABORTED) {  // a read the control handler cut short looks again
+        endOnInputFailure(error);
+    }
 }
 
-ConsoleHost::ConsoleHost(HostModes modes)
-    : modes_(modes), input_(GetStdHandle(STD_INPUT_HANDLE)), output_(GetStdHandle(STD_OUTPUT_HANDLE)) {
-    ConsoleEmergency& e = consoleEmergency;
-    e.input = input_;
-    e.output = output_;
-    interruptsSeen_ = e.interrupts;
-    breaksSeen_ = e.breaks;
-    // Handlers first, so that no way out finds the modes changed and unknown.
-    installConsoleEvents();
-    if (modes_.outputIsTerminal) {
-        GetConsoleMode(output_, &e.savedOutputMode);
-        e.savedOutputCodePage = GetConsoleOutputCP();
-        GetConsoleCursorInfo(output_, &e.savedCursor);
-        // An older console refuses the mode, and so has not changed.
-        if (!SetConsoleMode(output_, virtualTerminalOutputMode(e.savedOutputMode))) {
-            removeConsoleEvents();
-            throw HostRefusal(std::string(noVirtualTerminalText));
-        }
+// The output's modes, code page and cursor for the run, each checked; the
+// console is left as it was where it cannot show virtual-terminal output.
+void takeOutputModes(EmergencyState& e) {
+    e.savedOutputCodePage = GetConsoleOutputCP();
+    e.cursorSaved = GetConsoleCursorInfo(e.output, &e.savedCursor) != FALSE;
+    DWORD found = 0;
+    // An older console refuses the mode, and so has not changed.
+    const bool taken = GetConsoleMode(e.output, &e.savedOutputMode) &&
+                       SetConsoleMode(e.output, virtualTerminalOutputMode(e.savedOutputMode)) &&
+                       GetConsoleMode(e.output, &found) && outputModeTaken(found);
+    if (taken) {
         InterlockedExchange(&e.outputTaken, 1);
-        traits_ = traitsOfConsole(output_);
-        drawsWithEscapes_ = consoleActsOnEscapes();
-        // Without UTF-8 the glyphs fall back to their ASCII stand-ins.
-        if (!SetConsoleOutputCP(utf8CodePage)) traits_.utf8 = false;
-    }
-    if (modes_.inputIsTerminal) {
-        GetConsoleMode(input_, &e.savedInputMode);
-        InterlockedExchange(&e.inputTaken, 1);
-        SetConsoleMode(input_, keyboardInputMode(e.savedInputMode));
-        // A console that reads a terminal (wine's) puts it in raw mode at the
-        // first look at the input: at once, so no key typed meanwhile is
-        // taken by the terminal's line editing.
-        DWORD waiting = 0;
-        GetNumberOfConsoleInputEvents(input_, &waiting);
-    }
-}
-
-ConsoleHost::~ConsoleHost() {
-    showPendingOutput();
-    if (consoleEmergency.drawingTaken) {
-        const std::string bytes = renderFinish(picture_, lastCursor_, traits_);
-        publishConsoleRestoreBytes(bytes);
-        writeToConsole(bytes);
-        InterlockedExchange(&consoleEmergency.drawingTaken, 0);
-    }
-    if (cellsShown_) {
-        // The console's cursor where the program's stands, below the picture.
-        CONSOLE_SCREEN_BUFFER_INFO info{};
-        if (GetConsoleScreenBufferInfo(output_, &info)) {
-            const int row = std::clamp(lastCursor_.row, 1, std::min(screenRows, traits_.rows));
-            const int column = std::clamp(lastCursor_.column, 1, std::min(screenColumns, traits_.columns));
-            SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(info.srWindow.Left + column - 1),
-                                                    static_cast<SHORT>(info.srWindow.Top + row - 1)});
-        }
-    }
-    giveBackConsole();
-    removeConsoleEvents();
-    hostOpen = false;
-}
-
-[[noreturn]] void ConsoleHost::endOnClose() {
-    flushConsoleStream(modes_.outputIsTerminal);
-    giveBackConsole();
-    ExitProcess(consoleClosedStatus);
-}
-
-// Acts on what the control handler counted: never on its thread, always in
-// the loop that waits.
-void ConsoleHost::serviceEvents() {
-    ConsoleEmergency& e = consoleEmergency;
-    if (e.closes != 0) endOnClose();
-    if (modes_.inputIsTerminal) {
-        // With the keys read as events, Ctrl+C comes as a signal only from
-        // outside (or from a console that keeps it a signal): the key it stands for.
-        for (; interruptsSeen_ != e.interrupts; ++interruptsSeen_) keyboard_.typeAhead.push_back(characterKey(3));
-        for (; breaksSeen_ != e.breaks; ++breaksSeen_) keyboard_.typeAhead.push_back(ctrlBreakKey());
-    }
-}
-
-void ConsoleHost::requestRepaint() {
-    if (!modes_.outputIsTerminal) return;
-    readWindowSize(output_, traits_);
-    // A picture that knows nothing: the renderer repaints every cell, and
-    // clears first where the window is larger than the grid.
-    picture_ = TerminalPicture{};
-    cellsShown_.reset();
-    frameDue_ = true;
-}
-
-// Everything the program has said goes out: the redirected output's bytes,
-// then the frame. Called before a wait that may block, before the bell and
-// at the end, so a run with keys or bytes already waiting writes once, not
-// once per key.
-void ConsoleHost::showPendingOutput() {
-    flushConsoleStream(modes_.outputIsTerminal);
-    if (frameDue_) bringUpToDate();
-}
-
-void ConsoleHost::bringUpToDate() {
-    frameDue_ = false;
-    if (!modes_.outputIsTerminal || !anythingShown_) return;
-    if (!drawsWithEscapes_) {
-        drawCells();
         return;
     }
-    // The first frame, on a picture that knows nothing, takes the whole console.
-    const std::string bytes = renderUpdate(picture_, lastCells_, lastCursor_, traits_);
-    drawFrame(bytes);
-    showCursor(picture_.cursorVisible, lastCursor_.shape);
+    if (found != 0 && !SetConsoleMode(e.output, e.savedOutputMode)) endOnModesFailure(GetLastError());
+    removeEvents();
+    throw HostRefusal(std::string(noVirtualTerminalText));
 }
 
-void ConsoleHost::drawFrame(const std::string& bytes) {
-    if (bytes.empty()) return;
-    InterlockedExchange(&consoleEmergency.drawingTaken, 1);
-    publishConsoleRestoreBytes(renderFinish(picture_, lastCursor_, traits_));
-    consoleEmergency.frameInFlight = 1;
-    writeToConsole(bytes);
-    consoleEmergency.frameInFlight = 0;
+// The keyboard's modes for the run, checked; false, with the modes put back
+// as they were, where the console does not take them all.
+bool takeKeyboardModes(EmergencyState& e) {
+    if (!GetConsoleMode(e.input, &e.savedInputMode)) return false;
+    InterlockedExchange(&e.inputTaken, 1);
+    DWORD found = 0;
+    if (SetConsoleMode(e.input, keyboardInputMode(e.savedInputMode)) && GetConsoleMode(e.input, &found) &&
+        keyboardModeTaken(found))
+        return true;
+    const DWORD error = GetLastError();
+    if (!SetConsoleMode(e.input, e.savedInputMode)) endOnModesFailure(error);
+    InterlockedExchange(&e.inputTaken, 0);
+    return false;
 }
 
-// Only the rows that changed, each as one span of cells, then the cursor.
-void ConsoleHost::drawCells() {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!GetConsoleScreenBufferInfo(output_, &info)) endOnConsoleGone();
-    const SMALL_RECT window = info.srWindow;
-    const int rows = std::min(screenRows, window.Bottom - window.Top + 1);
-    const int columns = std::min(screenColumns, window.Right - window.Left + 1);
-    if (!cellsShown_) {
-        // Nothing is known: the whole window is cleared, then every cell drawn.
-        const DWORD width = static_cast<DWORD>(window.Right - window.Left + 1);
-        for (SHORT y = window.Top; y <= window.Bottom; ++y) {
-            DWORD done = 0;
-            FillConsoleOutputCharacterW(output_, L' ', width, COORD{window.Left, y}, &done);
-            FillConsoleOutputAttribute(output_, 7, width, COORD{window.Left, y}, &done);
+// The console, its handles and control events: the operations the host loop runs on.
+struct WindowsPlatform {
+    HostModes modes;
+    TerminalTraits traits;
+    bool drawsCells = false;  // by the cell API, not by escape sequences
+    ConsoleKeyboard keyboard;
+    // Events already acted on, against the handler's counters.
+    LONG interruptsSeen = emergency.interrupts;
+    LONG breaksSeen = emergency.breaks;
+    std::optional<WindowSize> resized;  // read with the keys, acted on at the next look
+    CellDrawing cellDrawing;
+
+    explicit WindowsPlatform(HostModes found) : modes(found) {
+        EmergencyState& e = emergency;
+        e.input = GetStdHandle(STD_INPUT_HANDLE);
+        e.output = GetStdHandle(STD_OUTPUT_HANDLE);
+        // Handlers first, so that no way out finds the modes changed and unknown.
+        installEvents();
+        if (modes.outputIsTerminal) {
+            takeOutputModes(e);
+            traits = windowTraits(e.output);
+            drawsCells = !consoleActsOnEscapes();
+            // Without UTF-8 the glyphs fall back to their ASCII stand-ins.
+            if (!SetConsoleOutputCP(utf8CodePage)) traits.utf8 = false;
+        }
+        // A keyboard whose modes cannot be set is read as redirected input is.
+        if (modes.inputIsTerminal && !takeKeyboardModes(e)) modes.inputIsTerminal = false;
+        if (modes.inputIsTerminal) {
+            // A console that reads a terminal (wine's) puts it in raw mode at the
+            // first look at the input: at once, so no key typed meanwhile is
+            // taken by the terminal's line editing.
+            DWORD waiting = 0;
+            GetNumberOfConsoleInputEvents(e.input, &waiting);
         }
     }
-    std::vector<CHAR_INFO> span;
-    for (int row = 1; row <= rows; ++row) {
-        std::optional<ColumnSpan> changed = ColumnSpan{1, screenColumns};
-        if (cellsShown_) changed = changedColumns(*cellsShown_, lastCells_, row);
-        if (!changed || changed->first > columns) continue;
-        const int last = std::min(changed->last, columns);
-        span.clear();
-        for (int column = changed->first; column <= last; ++column) {
-            const ConsoleCell cell = consoleCellOf(lastCells_.at(row, column));
-            CHAR_INFO info{};
-            info.Char.UnicodeChar = static_cast<WCHAR>(cell.character);
-            info.Attributes = traits_.colours ? cell.attributes : WORD{7};  // NO_COLOR: the console's plain grey
-            span.push_back(info);
+
+    ~WindowsPlatform() {
+        if (cellDrawing.shown) placeCursorAfterCells(cellDrawing, traits);
+        emergencyGiveBack();
+        removeEvents();
+        hostOpen = false;
+    }
+    WindowsPlatform(const WindowsPlatform&) = delete;
+    WindowsPlatform& operator=(const WindowsPlatform&) = delete;
+
+    // One wait on the keyboard and the control handler's wake event, then every
+    // input record waiting. A redirected input's read cannot time out, so it is
+    // read only in a wait without a deadline: the one for the next byte.
+    bool takeInput(HostInput& input, std::optional<HostClock::time_point> until) {
+        if (!modes.inputIsTerminal && !until && wantsMoreInput(input.stream)) {
+            readStream(input.stream);
+            return true;
         }
-        SMALL_RECT target{static_cast<SHORT>(window.Left + changed->first - 1), static_cast<SHORT>(window.Top + row - 1),
-                          static_cast<SHORT>(window.Left + last - 1), static_cast<SHORT>(window.Top + row - 1)};
-        if (!WriteConsoleOutputW(output_, span.data(), COORD{static_cast<SHORT>(span.size()), 1}, COORD{0, 0}, &target))
-            endOnConsoleGone();
-    }
-    cellsShown_ = lastCells_;
-    const bool cursorShows = lastCursor_.visible && lastCursor_.row <= rows && lastCursor_.column <= columns;
-    if (cursorShows) {
-        SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(window.Left + lastCursor_.column - 1),
-                                                static_cast<SHORT>(window.Top + lastCursor_.row - 1)});
-    }
-    showCursor(cursorShows, lastCursor_.shape);
-}
-
-// The console's own cursor: its height gives the shape, and its visibility
-// follows the picture (some consoles do not take the escape sequences for it).
-void ConsoleHost::showCursor(bool visible, CursorShape shape) {
-    CONSOLE_CURSOR_INFO wanted{};
-    wanted.bVisible = visible ? TRUE : FALSE;
-    wanted.dwSize = shape == CursorShape::underline ? underlineCursorSize : halfBlockCursorSize;
-    if (cursorShown_ && cursorShown_->bVisible == wanted.bVisible && cursorShown_->dwSize == wanted.dwSize) return;
-    if (SetConsoleCursorInfo(output_, &wanted)) cursorShown_ = wanted;
-}
-
-void ConsoleHost::showScreen(const ScreenCells& cells, const CursorLook& cursor) {
-    if (!modes_.outputIsTerminal) return;
-    lastCells_ = cells;
-    lastCursor_ = cursor;
-    anythingShown_ = true;
-    frameDue_ = true;
-}
-
-void ConsoleHost::writeOutput(std::string_view bytes) {
-    if (bytes.empty()) return;
-    appendConsoleStream(bytes, modes_.outputIsTerminal);
-    // Bytes written straight onto the console change what it shows.
-    if (modes_.outputIsTerminal) picture_ = TerminalPicture{};
-}
-
-void ConsoleHost::soundBell() {
-    if (!modes_.outputIsTerminal) return;
-    showPendingOutput();  // the bell follows the frame it answers
-    writeToConsole("\a");
-}
-
-// Takes every input record waiting, without waiting: keys into the
-// type-ahead, a size change as a repaint, everything else dropped.
-void ConsoleHost::readConsoleInput() {
-    std::array<INPUT_RECORD, 64> records;
-    for (;;) {
-        DWORD waiting = 0;
-        if (!GetNumberOfConsoleInputEvents(input_, &waiting)) endOnConsoleGone();
-        if (waiting == 0) break;
-        DWORD got = 0;
-        if (!ReadConsoleInputW(input_, records.data(), std::min<DWORD>(waiting, records.size()), &got)) endOnConsoleGone();
-        for (DWORD i = 0; i < got; ++i) {
-            if (records[i].EventType == KEY_EVENT) addConsoleKeyEvent(keyboard_, keyEventOf(records[i].Event.KeyEvent));
-            if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) requestRepaint();
+        std::array<HANDLE, 2> handles{};
+        DWORD count = 0;
+        if (modes.inputIsTerminal) handles[count++] = emergency.input;
+        if (emergency.wakeEvent != nullptr) handles[count++] = emergency.wakeEvent;
+        const DWORD timeout = waitTimeout(until, HostClock::now());
+        bool came = false;
+        if (count == 0) {
+            Sleep(timeout);
+        } else {
+            const DWORD result = WaitForMultipleObjects(count, handles.data(), FALSE, timeout);
+            if (result == WAIT_FAILED) endOnHangup();
+            came = result != WAIT_TIMEOUT;
         }
+        if (modes.inputIsTerminal) readConsoleInput(input);
+        return came;
     }
-    for (; keyboard_.bellsDue > 0; --keyboard_.bellsDue) soundBell();
-}
 
-// One wait on the keyboard and the control handler's wake event.
-void ConsoleHost::waitForInput(DWORD timeout) {
-    std::array<HANDLE, 2> handles{};
-    DWORD count = 0;
-    if (modes_.inputIsTerminal) handles[count++] = input_;
-    if (consoleEmergency.wakeEvent != nullptr) handles[count++] = consoleEmergency.wakeEvent;
-    if (count == 0) {
-        Sleep(timeout);
-        return;
-    }
-    if (WaitForMultipleObjects(count, handles.data(), FALSE, timeout) == WAIT_FAILED) endOnConsoleGone();
-}
-
-bool ConsoleHost::waitForKeys(std::optional<Clock::time_point> until) {
-    for (;;) {
-        serviceEvents();
-        if (modes_.inputIsTerminal) readConsoleInput();
-        serviceEvents();
-        // While the window is too small to show the screen, keys wait.
-        if (keyReadyToTake(keyboard_.typeAhead, modes_.outputIsTerminal && windowTooSmall(traits_))) return true;
-        const Clock::time_point now = Clock::now();
-        if (until && now >= *until) return false;
-        showPendingOutput();
-        waitForInput(waitTimeout(until, now));
-    }
-}
-
-bool ConsoleHost::keyWaiting(std::chrono::milliseconds wait) {
-    if (wait == noDeadline) return waitForKeys(std::nullopt);
-    return waitForKeys(Clock::now() + std::max(wait, std::chrono::milliseconds::zero()));
-}
-
-void ConsoleHost::pause(std::chrono::milliseconds length) {
-    const Clock::time_point until = Clock::now() + std::max(length, std::chrono::milliseconds::zero());
-    showPendingOutput();
-    for (;;) {
-        serviceEvents();
-        if (modes_.inputIsTerminal) readConsoleInput();
-        const Clock::time_point now = Clock::now();
-        if (now >= until) return;
-        showPendingOutput();
-        waitForInput(waitTimeout(until, now));
-    }
-}
-
-Key ConsoleHost::takeKey() {
-    waitForKeys(std::nullopt);
-    const Key key = keyboard_.typeAhead.front();
-    keyboard_.typeAhead.pop_front();
-    return key;
-}
-
-void ConsoleHost::discardWaitingKeys() {
-    serviceEvents();
-    keyboard_.typeAhead.clear();
-    keyboard_.highSurrogate = 0;
-    // Keys the console holds but we have not read yet go too.
-    if (modes_.inputIsTerminal) FlushConsoleInputBuffer(input_);
-}
-
-StreamInput ConsoleHost::readInputByte() {
-    ConsoleEmergency& e = consoleEmergency;
-    for (;;) {
-        if (e.closes != 0) endOnClose();
-        // Ctrl+C or Ctrl+Break stops the reading at once, ahead of bytes read earlier.
-        if (interruptsSeen_ != e.interrupts || breaksSeen_ != e.breaks) {
-            interruptsSeen_ = e.interrupts;
-            breaksSeen_ = e.breaks;
-            return {StreamInputKind::breakKey, 0};
+    // Takes every input record waiting, without waiting: keys into the
+    // type-ahead, a size change as a repaint, everything else dropped.
+    void readConsoleInput(HostInput& input) {
+        std::array<INPUT_RECORD, 64> records;
+        for (;;) {
+            DWORD waiting = 0;
+            if (!GetNumberOfConsoleInputEvents(emergency.input, &waiting)) endOnHangup();
+            if (waiting == 0) break;
+            DWORD got = 0;
+            if (!ReadConsoleInputW(emergency.input, records.data(), std::min<DWORD>(waiting, records.size()), &got))
+                endOnHangup();
+            for (DWORD i = 0; i < got; ++i) {
+                if (records[i].EventType == KEY_EVENT) addConsoleKeyEvent(keyboard, keyEventOf(records[i].Event.KeyEvent));
+                if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
+                    resized = windowSize(emergency.output);
+                    traits.rows = resized->rows;
+                    traits.columns = resized->columns;
+                    cellDrawing.shown.reset();
+                }
+            }
         }
-        if (streamInAt_ < streamInLength_) {
-            return {StreamInputKind::byte, static_cast<std::uint8_t>(streamIn_[streamInAt_++])};
-        }
-        if (streamEnded_) return {StreamInputKind::endOfInput, 0};
-        showPendingOutput();
-        DWORD got = 0;
-        const bool read = ReadFile(input_, streamIn_.data(), static_cast<DWORD>(streamIn_.size()), &got, nullptr);
-        if (read && got > 0) {
-            streamInAt_ = 0;
-            streamInLength_ = got;
-        } else if (const DWORD error = read ? ERROR_HANDLE_EOF : GetLastError(); endsInput(error)) {
-            streamEnded_ = true;
-        } else if (error != ERROR_OPERATION_ABORTED) {  // a read the control handler cut short looks again
-            endOnInputFailure(error);
-        }
+        std::move(keyboard.typeAhead.begin(), keyboard.typeAhead.end(), std::back_inserter(input.keys.typeAhead));
+        keyboard.typeAhead.clear();
+        if (std::exchange(keyboard.bellsDue, 0) > 0) input.refusedKey = true;
     }
-}
+
+    // What the control handler counted: never acted on on its thread, always
+    // in the loop that waits. With the keys read as events, Ctrl+C comes as a
+    // signal only from outside (or from a console that keeps it a signal).
+    PlatformEvents takeEvents() {
+        if (emergency.closes != 0) {
+            giveBackAtExit();
+            ExitProcess(consoleClosedStatus);
+        }
+        PlatformEvents events;
+        events.ctrlCKeys = emergency.interrupts - std::exchange(interruptsSeen, emergency.interrupts);
+        events.breakKeys = emergency.breaks - std::exchange(breaksSeen, emergency.breaks);
+        events.repaint = std::exchange(resized, std::nullopt);
+        return events;
+    }
+
+    void writeFrame(std::string_view bytes) { writeAllToTerminal(bytes); }
+    std::size_t writeSomeOutput(std::string_view bytes) { return writeSomeToOutput(bytes, modes.outputIsTerminal); }
+
+    void showCursor(bool visible, CursorShape shape) { showConsoleCursor(cellDrawing, visible, shape); }
+    void drawCells(const ScreenCells& cells, const CursorLook& cursor) {
+        drawConsoleCells(cellDrawing, cells, cursor, traits.colours);
+    }
+
+    void discardInput() {
+        keyboard.typeAhead.clear();
+        keyboard.highSurrogate = 0;
+        FlushConsoleInputBuffer(emergency.input);
+    }
+    bool terminalIsOurs() const { return true; }
+};
 
 }  // namespace
 
-std::unique_ptr<HostPort> openConsoleHost(HostModes& modes) {
+std::unique_ptr<HostPort> openHost(HostModes& modes) {
     if (hostOpen) throw std::logic_error("the console host is already open");
     modes.inputIsTerminal = isConsole(GetStdHandle(STD_INPUT_HANDLE));
     modes.outputIsTerminal = isConsole(GetStdHandle(STD_OUTPUT_HANDLE));
     // Files and pipes byte for byte: no CR LF translation by the C runtime.
     if (!modes.inputIsTerminal) _setmode(_fileno(stdin), _O_BINARY);
     if (!modes.outputIsTerminal) _setmode(_fileno(stdout), _O_BINARY);
-    auto host = std::make_unique<ConsoleHost>(modes);
+    auto host = std::make_unique<CoreHost<WindowsPlatform>>(emergency.restore, emergency.pendingOutput, modes);
+    modes = host->modes();  // a keyboard whose modes cannot be set is read as redirected input
     hostOpen = true;
     return host;
 }

@@ -11,7 +11,8 @@ namespace veltrane {
 // Takes the console where standard input or output is one, and gives it
 // back on destruction and on every other way out. Throws HostRefusal,
 // leaving the console as it was, where the console has no virtual-terminal
-// output.
-std::unique_ptr<HostPort> openConsoleHost(HostModes& modes);
+// output. Sets `modes` to the streams as the host uses them: a keyboard
+// whose modes cannot be set is read as redirected input is.
+std::unique_ptr<HostPort> openHost(HostModes& modes);
 
 }  // namespace veltrane

@@ -19,4 +19,10 @@ std::uint32_t virtualTerminalOutputMode(std::uint32_t saved) {
            outputmode::noAutoReturn;
 }
 
+bool keyboardModeTaken(std::uint32_t found) {
+    return (found & (inputmode::processed | inputmode::line | inputmode::echo)) == 0;
+}
+
+bool outputModeTaken(std::uint32_t found) { return (found & outputmode::virtualTerminal) != 0; }
+
 }  // namespace veltrane

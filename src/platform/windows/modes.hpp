@@ -25,6 +25,11 @@ std::uint32_t keyboardInputMode(std::uint32_t saved);
 // delayed wrap at the last column that the renderer counts on.
 std::uint32_t virtualTerminalOutputMode(std::uint32_t saved);
 
+// Whether the modes read back after a change are the ones the run needs: a
+// console may take part of a change and still report success.
+bool keyboardModeTaken(std::uint32_t found);
+bool outputModeTaken(std::uint32_t found);
+
 // The console's cursor height, in percent of the cell, for each shape.
 constexpr std::uint32_t underlineCursorSize = 10;  // the bottom scan line
 constexpr std::uint32_t halfBlockCursorSize = 50;  // the lower half of the cell
