@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ struct EventCase {
     const char* name;
     ConsoleKeyEvent event;
     std::vector<Key> keys;
+    friend void PrintTo(const EventCase& item, std::ostream* out) { *out << item.name; }
 };
 
 class OneEvent : public ::testing::TestWithParam<EventCase> {};
