@@ -15,7 +15,6 @@ struct TextScreen {
     ScreenCells cells;
     int row = 1;
     int column = 1;            // 1 to 80, or 81 for the full-line state
-    int colour = 7;            // foreground number 0 to 31
     std::uint8_t attribute = 7;
     int streamColumn = 1;      // column on redirected output, from the last end of line
 };

@@ -14,9 +14,7 @@ namespace veltrane {
 
 namespace {
 
-// The title screen calls pollKey in a loop and draws itself between polls.
-// The picture cannot change while no key comes, so the host may wait for one
-// without a deadline: the loop neither burns the processor nor wakes it.
+// A look at the keyboard that does not wait: whether another key is there already.
 constexpr std::chrono::milliseconds noWait{0};
 
 // Characters typed faster than they are echoed go in together, up to this
@@ -182,6 +180,9 @@ Text pollRedirectedInput(Console& console) {
 
 }  // namespace
 
+// The title screen calls pollKey in a loop and draws itself between polls.
+// The picture cannot change while no key comes, so the host may wait for one
+// without a deadline: the loop neither burns the processor nor wakes it.
 Text pollKey(Console& console) {
     refreshDisplay(console);
     if (!console.modes.inputIsTerminal) return pollRedirectedInput(console);

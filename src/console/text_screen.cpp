@@ -73,7 +73,6 @@ void clearScreen(Console& console) {
 
 void setColour(Console& console, int colour, std::source_location where) {
     if (colour < 0 || colour > highestColour) raiseFailure(failure::illegalFunctionCall, where);
-    console.screen.colour = colour;
     console.screen.attribute = attributeOfColour(colour);
 }
 

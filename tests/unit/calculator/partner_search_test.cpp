@@ -188,7 +188,7 @@ TEST(EvaluateEntries, ConvertsBothAnswersAndSearches) {
             << c.desired << " and " << c.known;
         // A search prints nothing; it leaves the report's yellow set.
         EXPECT_EQ(entry.console.screen.cells, before);
-        EXPECT_EQ(entry.console.screen.colour, 14);
+        EXPECT_EQ(entry.console.screen.attribute, 14);
         EXPECT_EQ(entry.console.screen.row, 18);
         EXPECT_EQ(entry.console.screen.column, 1);
     }
@@ -217,7 +217,7 @@ TEST(EvaluateEntries, RestartsSilentlyUnlessTheKnownIsAboveTheDesired) {
             EXPECT_EQ(evaluateEntries(entry.console, c.desired, c.known), EntryOutcome(Restart{}))
                 << c.desired << " and " << c.known;
             EXPECT_EQ(entry.console.screen.cells, before);
-            EXPECT_EQ(entry.console.screen.colour, 7) << "the colour is not touched";
+            EXPECT_EQ(entry.console.screen.attribute, 7) << "the colour is not touched";
             EXPECT_EQ(entry.console.screen.row, 18);
             EXPECT_EQ(entry.host.output, "");
         }
@@ -253,7 +253,7 @@ TEST(EvaluateEntries, RangeMessageOnRow18InYellowThenRestart) {
         EXPECT_EQ(rowTrimmed(cells, 19), "");
         EXPECT_EQ(entry.console.screen.row, 19);
         EXPECT_EQ(entry.console.screen.column, 1);
-        EXPECT_EQ(entry.console.screen.colour, 14);
+        EXPECT_EQ(entry.console.screen.attribute, 14);
     }
 }
 
@@ -311,7 +311,7 @@ TEST(EvaluateEntries, AnswersThatCannotBeStoredFail) {
         } catch (const RunFailure& failure) {
             EXPECT_EQ(failure.number, c.failure) << c.desired << " and " << c.known;
         }
-        EXPECT_EQ(entry.console.screen.colour, 7) << "nothing is set before both answers are stored";
+        EXPECT_EQ(entry.console.screen.attribute, 7) << "nothing is set before both answers are stored";
     }
 }
 

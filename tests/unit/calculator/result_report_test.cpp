@@ -155,7 +155,7 @@ TEST(PrintReport, PartnerInYellowThenResultAndErrorInLightCyan) {
     EXPECT_EQ(rowTrimmed(cells, 22), "");
     EXPECT_EQ(run.console.screen.row, 22);
     EXPECT_EQ(run.console.screen.column, 1);
-    EXPECT_EQ(run.console.screen.colour, 11);
+    EXPECT_EQ(run.console.screen.attribute, 11);
 }
 
 TEST(PrintReport, ExactHitLeavesTheErrorRowEmpty) {

@@ -33,7 +33,6 @@ TEST(Teletype, EachCharacterKeepsTheAttributeOfItsCell) {
     ScriptedHost host;
     Console console = consoleAt(host, {}, 5, 3);
     console.screen.cells.at(5, 4).attribute = 12;
-    console.screen.colour = 10;
     console.screen.attribute = 10;  // the current colour plays no part
     writeTeletype(console, "ab");
     EXPECT_EQ(console.screen.cells.at(5, 3), (Cell{'a', blinkingYellow}));

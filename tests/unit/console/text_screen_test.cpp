@@ -44,7 +44,7 @@ TEST_F(TextScreenTest, ColourAppliesToLaterCharactersOnlyAndBackgroundStaysBlack
     writeText(console, "B");
     EXPECT_EQ(console.screen.cells.at(1, 1), (Cell{'A', 0x8E}));
     EXPECT_EQ(console.screen.cells.at(1, 2), (Cell{'B', 0x0E}));
-    EXPECT_EQ(console.screen.colour, 14);
+    EXPECT_EQ(console.screen.attribute, 14);
 }
 
 TEST_F(TextScreenTest, ClearScreenBlanksAllRowsInTheCurrentAttributeAndHomesTheCursor) {
@@ -55,7 +55,7 @@ TEST_F(TextScreenTest, ClearScreenBlanksAllRowsInTheCurrentAttributeAndHomesTheC
     clearScreen(console);
     for (const Cell& cell : console.screen.cells.cells) ASSERT_EQ(cell, (Cell{' ', 12}));
     EXPECT_EQ(cursor(), std::make_pair(1, 1));
-    EXPECT_EQ(console.screen.colour, 12);
+    EXPECT_EQ(console.screen.attribute, 12);
 }
 
 TEST_F(TextScreenTest, ClearScreenDrawsTheLabelLineAgainWhileItIsOn) {
@@ -79,7 +79,6 @@ TEST_F(TextScreenTest, OutOfRangeColoursAndPositionsFailWithIllegalFunctionCallC
         } catch (const RunFailure& raised) {
             EXPECT_EQ(raised.number, failure::illegalFunctionCall) << what;
         }
-        EXPECT_EQ(console.screen.colour, 11) << what;
         EXPECT_EQ(console.screen.attribute, 11) << what;
         EXPECT_EQ(cursor(), std::make_pair(7, 9)) << what;
     };

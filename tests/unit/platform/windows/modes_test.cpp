@@ -33,5 +33,16 @@ TEST(ConsoleModes, OutputModeAddsVirtualTerminalAndTheDelayedWrapToWhatWasThere)
     EXPECT_EQ(virtualTerminalOutputMode(0), usualOutput | outputmode::virtualTerminal | outputmode::noAutoReturn);
 }
 
+// A console may report success and keep some of the old bits: the run
+// needs the keys one by one, and escape sequences acted on.
+TEST(ConsoleModes, AModeReadBackIsTakenOnlyWithWhatTheRunNeeds) {
+    EXPECT_TRUE(keyboardModeTaken(keyboardInputMode(usualInput)));
+    EXPECT_TRUE(keyboardModeTaken(keyboardInputMode(usualInput) | inputmode::mouse)) << "a bit the run can live with";
+    for (const std::uint32_t kept : {inputmode::processed, inputmode::line, inputmode::echo})
+        EXPECT_FALSE(keyboardModeTaken(keyboardInputMode(usualInput) | kept)) << "bit " << kept << " kept";
+    EXPECT_TRUE(outputModeTaken(virtualTerminalOutputMode(0)));
+    EXPECT_FALSE(outputModeTaken(outputmode::processed | outputmode::wrapAtEnd));
+}
+
 }  // namespace
 }  // namespace veltrane
