@@ -17,7 +17,7 @@ COORD cellOf(const SMALL_RECT& window, int row, int column) {
 }  // namespace
 
 void drawConsoleCells(CellDrawing& drawing, const ScreenCells& cells, const CursorLook& cursor, bool colours) {
-    const HANDLE output = emergency.output;
+    const HANDLE output = emergency.outputHandle;
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(output, &info)) endOnHangup();
     const SMALL_RECT window = info.srWindow;
@@ -65,15 +65,15 @@ void showConsoleCursor(CellDrawing& drawing, bool visible, CursorShape shape) {
     wanted.dwSize = shape == CursorShape::underline ? underlineCursorSize : halfBlockCursorSize;
     const std::optional<CONSOLE_CURSOR_INFO>& shown = drawing.cursorShown;
     if (shown && shown->bVisible == wanted.bVisible && shown->dwSize == wanted.dwSize) return;
-    if (SetConsoleCursorInfo(emergency.output, &wanted)) drawing.cursorShown = wanted;
+    if (SetConsoleCursorInfo(emergency.outputHandle, &wanted)) drawing.cursorShown = wanted;
 }
 
 void placeCursorAfterCells(const CellDrawing& drawing, const TerminalTraits& traits) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!GetConsoleScreenBufferInfo(emergency.output, &info)) return;
+    if (!GetConsoleScreenBufferInfo(emergency.outputHandle, &info)) return;
     const int row = std::clamp(drawing.cursor.row, 1, std::min(screenRows, traits.rows));
     const int column = std::clamp(drawing.cursor.column, 1, std::min(screenColumns, traits.columns));
-    SetConsoleCursorPosition(emergency.output, cellOf(info.srWindow, row, column));
+    SetConsoleCursorPosition(emergency.outputHandle, cellOf(info.srWindow, row, column));
 }
 
 }  // namespace veltrane

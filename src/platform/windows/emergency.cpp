@@ -31,19 +31,19 @@ bool writeAllNow(HANDLE handle, const char* bytes, std::size_t length) {
 void emergencyGiveBack() {
     EmergencyState& e = emergency;
     const RestoreWrite restore = takeRestoreBytes(e.restore);
-    if (restore.cancelFirst) writeAllNow(e.output, "\x18", 1);
-    writeAllNow(e.output, restore.bytes.data(), restore.bytes.size());
+    if (restore.cancelFirst) writeAllNow(e.outputHandle, "\x18", 1);
+    writeAllNow(e.outputHandle, restore.bytes.data(), restore.bytes.size());
     if (InterlockedExchange(&e.outputTaken, 0)) {
-        if (e.cursorSaved) SetConsoleCursorInfo(e.output, &e.savedCursor);
-        SetConsoleMode(e.output, e.savedOutputMode);
+        if (e.cursorSaved) SetConsoleCursorInfo(e.outputHandle, &e.savedCursor);
+        SetConsoleMode(e.outputHandle, e.savedOutputMode);
         SetConsoleOutputCP(e.savedOutputCodePage);
     }
-    if (InterlockedExchange(&e.inputTaken, 0)) SetConsoleMode(e.input, e.savedInputMode);
+    if (InterlockedExchange(&e.inputTaken, 0)) SetConsoleMode(e.inputHandle, e.savedInputMode);
 }
 
 void emergencyFlushOutput() {
-    const std::string_view bytes = takeOutputForWayOut(emergency.pendingOutput);
-    writeAllNow(emergency.output, bytes.data(), bytes.size());
+    const std::string_view bytes = takeOutputForWayOut(emergency.output);
+    writeAllNow(emergency.outputHandle, bytes.data(), bytes.size());
 }
 
 void giveBackAtExit() {
@@ -57,7 +57,7 @@ void endOnHangup() {
 }
 
 void endOnOutputFailure(DWORD error) {
-    dropOutput(emergency.pendingOutput);  // what is buffered cannot go out
+    dropOutput(emergency.output);  // what is buffered cannot go out
     emergencyGiveBack();
     // A reader that went away has cut the output short; it needs no message.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) ExitProcess(1);

@@ -14,8 +14,8 @@
 namespace veltrane {
 
 struct EmergencyState {
-    HANDLE input = INVALID_HANDLE_VALUE;
-    HANDLE output = INVALID_HANDLE_VALUE;
+    HANDLE inputHandle = INVALID_HANDLE_VALUE;
+    HANDLE outputHandle = INVALID_HANDLE_VALUE;
 
     // The console as it was at start.
     DWORD savedInputMode = 0;
@@ -27,7 +27,7 @@ struct EmergencyState {
     volatile LONG outputTaken = 0;      // output modes, code page and cursor are ours
 
     RestoreBytes restore;  // what gives the drawing back
-    OutputBuffer pendingOutput;  // standard output not yet written
+    OutputBuffer output;  // standard output not yet written
 
     // Events from the control handler's thread, counted; the host keeps its
     // own tally. The wake event ends the host's wait.

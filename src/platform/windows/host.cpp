@@ -79,7 +79,7 @@ bool endsInput(DWORD error) {
 void readStream(RedirectedInput& stream) {
     const std::span<char> space = inputSpace(stream);
     DWORD got = 0;
-    const bool read = ReadFile(emergency.input, space.data(), static_cast<DWORD>(space.size()), &got, nullptr);
+    const bool read = ReadFile(emergency.inputHandle, space.data(), static_cast<DWORD>(space.size()), &got, nullptr);
     if (read && got > 0) {
         inputRead(stream, got);
     } else if (const DWORD error = read ? ERROR_HANDLE_EOF : GetLastError(); endsInput(error)) {
@@ -89,36 +89,40 @@ void readStream(RedirectedInput& stream) {
     }
 }
 
+[[noreturn]] void refuseConsole() {
+    removeEvents();
+    throw HostRefusal(std::string(noVirtualTerminalText));
+}
+
 // The output's modes, code page and cursor for the run, each checked; the
 // console is left as it was where it cannot show virtual-terminal output.
 void takeOutputModes(EmergencyState& e) {
     e.savedOutputCodePage = GetConsoleOutputCP();
-    e.cursorSaved = GetConsoleCursorInfo(e.output, &e.savedCursor) != FALSE;
-    DWORD found = 0;
+    e.cursorSaved = GetConsoleCursorInfo(e.outputHandle, &e.savedCursor) != FALSE;
     // An older console refuses the mode, and so has not changed.
-    const bool taken = GetConsoleMode(e.output, &e.savedOutputMode) &&
-                       SetConsoleMode(e.output, virtualTerminalOutputMode(e.savedOutputMode)) &&
-                       GetConsoleMode(e.output, &found) && outputModeTaken(found);
-    if (taken) {
+    if (!GetConsoleMode(e.outputHandle, &e.savedOutputMode) ||
+        !SetConsoleMode(e.outputHandle, virtualTerminalOutputMode(e.savedOutputMode)))
+        refuseConsole();
+    DWORD found = 0;
+    if (GetConsoleMode(e.outputHandle, &found) && outputModeTaken(found)) {
         InterlockedExchange(&e.outputTaken, 1);
         return;
     }
-    if (found != 0 && !SetConsoleMode(e.output, e.savedOutputMode)) endOnModesFailure(GetLastError());
-    removeEvents();
-    throw HostRefusal(std::string(noVirtualTerminalText));
+    if (!SetConsoleMode(e.outputHandle, e.savedOutputMode)) endOnModesFailure(GetLastError());
+    refuseConsole();
 }
 
 // The keyboard's modes for the run, checked; false, with the modes put back
 // as they were, where the console does not take them all.
 bool takeKeyboardModes(EmergencyState& e) {
-    if (!GetConsoleMode(e.input, &e.savedInputMode)) return false;
+    if (!GetConsoleMode(e.inputHandle, &e.savedInputMode)) return false;
     InterlockedExchange(&e.inputTaken, 1);
     DWORD found = 0;
-    if (SetConsoleMode(e.input, keyboardInputMode(e.savedInputMode)) && GetConsoleMode(e.input, &found) &&
+    if (SetConsoleMode(e.inputHandle, keyboardInputMode(e.savedInputMode)) && GetConsoleMode(e.inputHandle, &found) &&
         keyboardModeTaken(found))
         return true;
     const DWORD error = GetLastError();
-    if (!SetConsoleMode(e.input, e.savedInputMode)) endOnModesFailure(error);
+    if (!SetConsoleMode(e.inputHandle, e.savedInputMode)) endOnModesFailure(error);
     InterlockedExchange(&e.inputTaken, 0);
     return false;
 }
@@ -137,13 +141,13 @@ struct WindowsPlatform {
 
     explicit WindowsPlatform(HostModes found) : modes(found) {
         EmergencyState& e = emergency;
-        e.input = GetStdHandle(STD_INPUT_HANDLE);
-        e.output = GetStdHandle(STD_OUTPUT_HANDLE);
+        e.inputHandle = GetStdHandle(STD_INPUT_HANDLE);
+        e.outputHandle = GetStdHandle(STD_OUTPUT_HANDLE);
         // Handlers first, so that no way out finds the modes changed and unknown.
         installEvents();
         if (modes.outputIsTerminal) {
             takeOutputModes(e);
-            traits = windowTraits(e.output);
+            traits = windowTraits(e.outputHandle);
             drawsCells = !consoleActsOnEscapes();
             // Without UTF-8 the glyphs fall back to their ASCII stand-ins.
             if (!SetConsoleOutputCP(utf8CodePage)) traits.utf8 = false;
@@ -155,7 +159,7 @@ struct WindowsPlatform {
             // first look at the input: at once, so no key typed meanwhile is
             // taken by the terminal's line editing.
             DWORD waiting = 0;
-            GetNumberOfConsoleInputEvents(e.input, &waiting);
+            GetNumberOfConsoleInputEvents(e.inputHandle, &waiting);
         }
     }
 
@@ -178,7 +182,7 @@ struct WindowsPlatform {
         }
         std::array<HANDLE, 2> handles{};
         DWORD count = 0;
-        if (modes.inputIsTerminal) handles[count++] = emergency.input;
+        if (modes.inputIsTerminal) handles[count++] = emergency.inputHandle;
         if (emergency.wakeEvent != nullptr) handles[count++] = emergency.wakeEvent;
         const DWORD timeout = waitTimeout(until, HostClock::now());
         bool came = false;
@@ -199,15 +203,15 @@ struct WindowsPlatform {
         std::array<INPUT_RECORD, 64> records;
         for (;;) {
             DWORD waiting = 0;
-            if (!GetNumberOfConsoleInputEvents(emergency.input, &waiting)) endOnHangup();
+            if (!GetNumberOfConsoleInputEvents(emergency.inputHandle, &waiting)) endOnHangup();
             if (waiting == 0) break;
             DWORD got = 0;
-            if (!ReadConsoleInputW(emergency.input, records.data(), std::min<DWORD>(waiting, records.size()), &got))
+            if (!ReadConsoleInputW(emergency.inputHandle, records.data(), std::min<DWORD>(waiting, records.size()), &got))
                 endOnHangup();
             for (DWORD i = 0; i < got; ++i) {
                 if (records[i].EventType == KEY_EVENT) addConsoleKeyEvent(keyboard, keyEventOf(records[i].Event.KeyEvent));
                 if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
-                    resized = windowSize(emergency.output);
+                    resized = windowSize(emergency.outputHandle);
                     traits.rows = resized->rows;
                     traits.columns = resized->columns;
                     cellDrawing.shown.reset();
@@ -245,7 +249,7 @@ struct WindowsPlatform {
     void discardInput() {
         keyboard.typeAhead.clear();
         keyboard.highSurrogate = 0;
-        FlushConsoleInputBuffer(emergency.input);
+        FlushConsoleInputBuffer(emergency.inputHandle);
     }
     bool terminalIsOurs() const { return true; }
 };
@@ -259,7 +263,7 @@ std::unique_ptr<HostPort> openHost(HostModes& modes) {
     // Files and pipes byte for byte: no CR LF translation by the C runtime.
     if (!modes.inputIsTerminal) _setmode(_fileno(stdin), _O_BINARY);
     if (!modes.outputIsTerminal) _setmode(_fileno(stdout), _O_BINARY);
-    auto host = std::make_unique<CoreHost<WindowsPlatform>>(emergency.restore, emergency.pendingOutput, modes);
+    auto host = std::make_unique<CoreHost<WindowsPlatform>>(emergency.restore, emergency.output, modes);
     modes = host->modes();  // a keyboard whose modes cannot be set is read as redirected input
     hostOpen = true;
     return host;

@@ -16,12 +16,12 @@ namespace {
 }  // namespace
 
 void writeAllToTerminal(std::string_view bytes) {
-    if (!writeAllNow(emergency.output, bytes.data(), bytes.size())) endOnFailedWrite(true);
+    if (!writeAllNow(emergency.outputHandle, bytes.data(), bytes.size())) endOnFailedWrite(true);
 }
 
 std::size_t writeSomeToOutput(std::string_view bytes, bool toTerminal) {
     DWORD written = 0;
-    if (!WriteFile(emergency.output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0)
+    if (!WriteFile(emergency.outputHandle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0)
         endOnFailedWrite(toTerminal);
     return written;
 }
