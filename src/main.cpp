@@ -7,26 +7,16 @@
 #include "command_line.hpp"
 #include "host/host_refusal.hpp"
 #if defined(_WIN32)
-#include "host/windows/console_host.hpp"
+#include "platform/windows/host.hpp"
 #elif defined(__EMSCRIPTEN__)
-#include "platform/web/web_host.hpp"
+#include "platform/web/host.hpp"
 #else
-#include "host/posix/terminal_host.hpp"
+#include "platform/posix/host.hpp"
 #endif
 
 extern char** environ;  // the process's environment
 
 namespace {
-
-std::unique_ptr<veltrane::HostPort> openThisMachinesHost(veltrane::HostModes& modes) {
-#if defined(_WIN32)
-    return veltrane::openConsoleHost(modes);
-#elif defined(__EMSCRIPTEN__)
-    return veltrane::openWebHost(modes);
-#else
-    return veltrane::openTerminalHost(modes);
-#endif
-}
 
 int runOnThisMachine(int argc, char** argv) {
     if (const auto answer = veltrane::answerCommandLine(argc, argv)) {
@@ -37,7 +27,7 @@ int runOnThisMachine(int argc, char** argv) {
     veltrane::HostModes modes;
     std::unique_ptr<veltrane::HostPort> host;
     try {
-        host = openThisMachinesHost(modes);
+        host = veltrane::openHost(modes);
     } catch (const veltrane::HostRefusal& refusal) {
         std::fprintf(stderr, "%s\n", refusal.what());
         return 1;
@@ -52,7 +42,7 @@ int runOnThisMachine(int argc, char** argv) {
 int main(int argc, char** argv) {
     const int status = runOnThisMachine(argc, argv);  // the host is closed by now: its last frame is out
 #if defined(__EMSCRIPTEN__)
-    veltrane::reportExitStatus(status);
+    veltrane::reportExitStatus(status);  // under ASYNCIFY the return of main reaches nobody
 #endif
     return status;
 }
