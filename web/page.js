@@ -93,6 +93,7 @@ let io = null;
 async function startRun() {
   endedNotice.hidden = true;
   term.reset();
+  term.options.cursorBlink = true;
   figures.runs += 1;
   const thisRun = makeProgramIo({
     screen: true,
@@ -110,6 +111,7 @@ async function startRun() {
     ended: (status) => {
       io = null;
       figures.endedWith = status;
+      term.options.cursorBlink = false;  // nothing runs any more
       term.write('', () => { endedNotice.hidden = false; });
     },
   });
