@@ -281,10 +281,31 @@ try {
   // The page's own controls.
   await page.click('#restart');
   await screenIs('started again for the controls', firstScreens[0]);
+  // A mouse drag over row 3 selects its words; Ctrl+Shift+C and the Copy button copy them.
+  const grid = await page.evaluate(() => {
+    const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+    return { left: box.left, top: box.top, cell: { width: box.width / 80, height: box.height / 25 } };
+  });
+  const cellAt = (row, column, across) => [grid.left + (column - 1 + across) * grid.cell.width,
+    grid.top + (row - 0.5) * grid.cell.height];
+  await page.mouse.move(...cellAt(3, 24, 0.1));  // the left edge of the first cell to the right edge of the last
+  await page.mouse.down();
+  await page.mouse.move(...cellAt(3, 57, 0.9), { steps: 8 });
+  await page.mouse.up();
+  const selected = await page.evaluate(() => window.veltrane.term.getSelection());
+  check('a mouse drag selects the screen text', selected === 'Written by the VELTRANE developers', selected);
+  const clipboard = () => page.evaluate(() => navigator.clipboard.readText()).catch((error) => `(${error.message})`);
+  await page.evaluate(() => navigator.clipboard.writeText(''));
+  await page.keyboard.down('Control');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('KeyC');
+  await page.keyboard.up('Shift');
+  await page.keyboard.up('Control');
+  check('Ctrl+Shift+C copies the selection', (await clipboard()) === 'Written by the VELTRANE developers');
   await page.evaluate(() => window.veltrane.term.selectAll());
   await page.click('#copy');
-  const copied = await page.evaluate(() => navigator.clipboard.readText()).catch((error) => `(${error.message})`);
-  check('the selected screen text is copied', copied.includes('Written by the VELTRANE developers'), copied.slice(0, 200));
+  const copied = await clipboard();
+  check('the Copy button copies the selection', copied.includes('Written by the VELTRANE developers'), copied.slice(0, 200));
   await page.click('#reader');
   const readerRows = await page.waitForFunction(() => {
     const tree = document.querySelector('.xterm-accessibility-tree');
