@@ -116,7 +116,9 @@ async function startRun() {
     },
   });
   io = thisRun;
-  const compiled = await globalThis.veltraneProgram;  // compiled once (start.js); a fresh instance each run
+  // Compiled once (start.js, unless it has not run yet); a fresh instance each run.
+  globalThis.veltraneProgram ??= WebAssembly.compileStreaming(fetch('veltrane.wasm'));
+  const compiled = await globalThis.veltraneProgram;
   await globalThis.createVeltrane({
     veltraneIo: thisRun,
     arguments: [],
