@@ -58,9 +58,12 @@ struct WebPlatform {
         bool came = false;
         if (modes.inputIsTerminal) {
             std::array<std::uint8_t, 1024> bytes;
-            for (int got; (got = page::takeInput(bytes)) > 0; came = true)
-                addBytes(input.keys, {reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(got)},
-                         HostClock::now());
+            int got = 0;
+            while ((got = page::takeInput(bytes)) > 0) {
+                const std::string_view typed(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(got));
+                addBytes(input.keys, typed, HostClock::now());
+                came = true;
+            }
         } else if (wantsMoreInput(input.stream)) {
             const std::span<char> space = inputSpace(input.stream);
             const int got = page::takeInput({reinterpret_cast<std::uint8_t*>(space.data()), space.size()});
