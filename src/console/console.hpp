@@ -33,6 +33,12 @@ inline Console makeConsole(HostPort& host, HostModes modes) { return Console{hos
 // Output goes to the screen model (the console), not to a redirected stream.
 inline bool outputIsScreen(const Console& console) { return console.modes.outputIsConsole; }
 
+// The stream goes to a terminal that shows it: edits are echoed as edits,
+// not as a transcript.
+inline bool outputIsPlainTerminal(const Console& console) {
+    return !console.modes.outputIsConsole && console.modes.outputIsPlainTerminal;
+}
+
 // Standard input and standard output are both the console.
 inline bool bothStreamsAreConsole(const Console& console) {
     return console.modes.inputIsConsole && console.modes.outputIsConsole;
