@@ -40,7 +40,7 @@ void reportFailure(Console& console, const RunFailure& failure) {
 void reportBreak(Console& console) { writeTeletype(console, "*Break*"); }
 
 void closeRun(Console& console) {
-    if (!bothStreamsAreConsole(console)) {
+    if (!bothStreamsAreTerminals(console)) {
         // A terminal showing the stream gets the line that "*Break*" left
         // open ended, so that the shell's prompt begins a line of its own; a
         // file or a pipe keeps the bytes as they are.
