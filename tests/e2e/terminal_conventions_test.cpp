@@ -182,3 +182,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace veltrane::e2e
+
+namespace veltrane::e2e {
+namespace {
+
+// st outside keypad-transmit mode: Insert ESC [ 4 h, Delete ESC [ P, Ctrl+End
+// ESC [ J. An edit run with all three computes with the answer it shows.
+TEST(StKeys, InsertDeleteAndCtrlEndEditTheAnswer) {
+    SessionOptions options;
+    options.environment.term = "st-256color";
+    options.environment.trueColour = false;
+    PtySession session(options);
+    ASSERT_TRUE(reachFirstPrompt(session));
+    for (const char* key : {"0900ab", keys::left, keys::left, "\x1b[J",   // Ctrl+End: "0900"
+                            keys::home, keys::right, "\x1b[P",           // Delete: "000"
+                            keys::home, "\x1b[4h", "1"}) {               // Insert, 1: "1000"
+        session.send(key);
+        session.pump(milliseconds{20});
+    }
+    ASSERT_TRUE(session.waitForRowContaining(14, std::string(desiredPrompt) + "1000 ", patience)) << session.screenText();
+    session.send(std::string(keys::enter) + "1500" + keys::enter);
+    EXPECT_TRUE(session.waitForText("3010", patience)) << session.screenText();
+}
+
+}  // namespace
+}  // namespace veltrane::e2e
