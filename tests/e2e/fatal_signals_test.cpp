@@ -66,7 +66,8 @@ TEST_P(FatalSignalAtPrompt, GivesTheTerminalBackAndDiesByThatSignal) {
     session.signal(signal);
     const auto info = session.waitForExit(patience);
     ASSERT_TRUE(info.has_value()) << "still running after " << GetParam().name;
-    if (info->exited && sanitizerMayAnswer(signal)) {
+    const bool sanitizerAnswered = info->exited && sanitizerMayAnswer(signal);
+    if (sanitizerAnswered) {
         EXPECT_NE(info->status, 0) << describeExit(*info);
     } else {
         EXPECT_TRUE(info->signalled && info->signal == signal) << describeExit(*info);
@@ -77,8 +78,10 @@ TEST_P(FatalSignalAtPrompt, GivesTheTerminalBackAndDiesByThatSignal) {
     // The cursor's colour is the terminal's own again.
     const std::string restore = session.received().substr(before);
     EXPECT_NE(restore.find("\x1b]112\x07"), std::string::npos) << visible(restore);
-    // The last screen stays.
-    EXPECT_EQ(session.rowText(14), std::string(desiredPrompt) + "12" + std::string(80 - 65 - 2, ' '));
+    // The last screen stays, unless a sanitizer's report has scrolled it away.
+    if (!sanitizerAnswered) {
+        EXPECT_EQ(session.rowText(14), std::string(desiredPrompt) + "12" + std::string(80 - 65 - 2, ' '));
+    }
     // What the shell writes next comes in the default colours, not blinking.
     const int row = session.cursorRow(), column = session.cursorColumn();
     session.emulatorInput("$");
