@@ -236,19 +236,19 @@ constexpr auto wholeBytesOf = [](const WholeFormRow& row) { return row.bytes; };
 static_assert(formsAreUnique(wholeForms, wholeBytesOf));
 
 // The key a whole sequence is by the description, or else by the rows of
-// whole forms; ESC before it adds Alt.
+// whole forms; `extra` adds the Alt of an ESC before it.
+std::optional<Key> keyOfWholeForm(std::string_view form, const DescribedKeys& described, Modifiers extra) {
+    for (const DescribedKey& row : described)
+        if (row.bytes == form) return namedKeyWith(row.named, row.modifiers | extra);
+    if (const WholeFormRow* row = rowOf(wholeForms, wholeBytesOf, form))
+        return namedKeyWith(row->named, row->inherent | extra);
+    return std::nullopt;
+}
+
 std::optional<Key> keyOfWholeForm(std::string_view form, const DescribedKeys& described) {
     if (form.size() < 2 || form[0] != escapeByte) return std::nullopt;
-    for (const DescribedKey& row : described)
-        if (row.bytes == form) return namedKeyWith(row.named, row.modifiers);
-    if (const WholeFormRow* row = rowOf(wholeForms, wholeBytesOf, form))
-        return namedKeyWith(row->named, row->inherent);
-    if (form.size() > 2 && form[1] == escapeByte) {
-        for (const DescribedKey& row : described)
-            if (row.bytes == form.substr(1)) return namedKeyWith(row.named, row.modifiers | altHeld);
-        if (const WholeFormRow* row = rowOf(wholeForms, wholeBytesOf, form.substr(1)))
-            return namedKeyWith(row->named, row->inherent | altHeld);
-    }
+    if (const std::optional<Key> key = keyOfWholeForm(form, described, noModifiers)) return key;
+    if (form.size() > 2 && form[1] == escapeByte) return keyOfWholeForm(form.substr(1), described, altHeld);
     return std::nullopt;
 }
 
