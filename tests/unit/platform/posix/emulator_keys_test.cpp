@@ -171,6 +171,11 @@ TEST(TerminalDescriptionReader, NoEntryNoNameAndAPathAreNotFound) {
     EXPECT_FALSE(readTerminalDescription(nullptr).found);
     EXPECT_FALSE(readTerminalDescription("").found);
     EXPECT_FALSE(readTerminalDescription("no-such-terminal-anywhere").found);
+    // A name is never a path to some other file.
+    EXPECT_FALSE(readTerminalDescription("/etc/passwd").found);
+    EXPECT_FALSE(readTerminalDescription("../../../etc/passwd").found);
+    EXPECT_FALSE(readTerminalDescription("x/xterm").found);
+    EXPECT_TRUE(readTerminalDescription("xterm").found);
 }
 
 }  // namespace
