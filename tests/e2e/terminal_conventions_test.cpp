@@ -207,3 +207,34 @@ TEST(StKeys, InsertDeleteAndCtrlEndEditTheAnswer) {
 
 }  // namespace
 }  // namespace veltrane::e2e
+
+namespace veltrane::e2e {
+namespace {
+
+// The break on a terminal that shows the plain stream ends its line, so the
+// shell's prompt starts one of its own; the same run into a pipe keeps the
+// redirected transcript, which ends right after "*Break*".
+TEST(DumbTerminalBreak, EndsTheLineOnTheTerminalAndNotInAPipe) {
+    for (const bool toPipe : {false, true}) {
+        SCOPED_TRACE(toPipe ? "into a pipe" : "on the terminal");
+        SessionOptions options;
+        options.environment.term = "dumb";
+        options.outputToPipe = toPipe;
+        PtySession session(options);
+        const auto output = [&]() -> const std::string& { return toPipe ? session.pipeOutput() : session.received(); };
+        ASSERT_TRUE(session.waitUntil([&] { return output().find(pressAnyKey) != std::string::npos; }, patience));
+        session.send("k");
+        ASSERT_TRUE(session.waitUntil([&] { return output().find(desiredPrompt) != std::string::npos; }, patience));
+        session.send("12");
+        session.pump(milliseconds{50});
+        session.send(keys::ctrlC);
+        EXPECT_TRUE(exitedWithStatus(session.waitForExit(patience), 0));
+        const std::string ending = std::string(desiredPrompt) + (toPipe ? "12*Break*" : "12*Break*\r\n");
+        ASSERT_GE(output().size(), ending.size());
+        EXPECT_EQ(output().substr(output().size() - ending.size()), ending) << visible(output());
+        EXPECT_TRUE(modesRestored(session));
+    }
+}
+
+}  // namespace
+}  // namespace veltrane::e2e
