@@ -39,7 +39,10 @@ using DescribedKeys = std::vector<DescribedKey>;
 
 // The keys of a description, one row per distinct sequence (a sequence named
 // for two keys keeps the first name asked for). Only sequences that begin
-// with ESC: single bytes mean the same on every terminal.
+// with ESC: single bytes mean the same on every terminal. Entries name what
+// keys send in keypad-transmit mode, which the program never enters (there
+// xterm and rxvt send keypad Enter and + as SS3 M and SS3 k, and VTE has no
+// such mode): the forms sent outside it stay in the built-in rows.
 DescribedKeys describedKeys(const TerminalDescription& description);
 
 }  // namespace veltrane
