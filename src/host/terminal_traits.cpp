@@ -55,8 +55,9 @@ CursorShapeControl cursorShapesOf(const char* term, const TerminalDescription& d
     return CursorShapeControl::none;
 }
 
-// Where the terminal has a description, its bce decides. Without one, the
-// terminals known to erase in the current background: xterm and those that
+// A terminal erases in the current background when its description says bce,
+// or when it is one of those measured to do so whatever their description
+// says (kitty's entry leaves bce out, tmux-256color's too): xterm and those that
 // follow it (VTE, Konsole, kitty, Windows Terminal and xterm.js all call
 // themselves xterm-something), rxvt, the Linux console, tmux (which keeps the
 // background of what it erases whatever the terminal outside it does),
@@ -64,7 +65,7 @@ CursorShapeControl cursorShapesOf(const char* term, const TerminalDescription& d
 // otherwise ("defbce"), so screen and screen-256color (also what older tmux
 // sets) take the slow path, as does any TERM not named here.
 bool erasesInBackground(const char* term, const TerminalDescription& description) {
-    if (description.found) return description.erasesInBackground;
+    if (description.found && description.erasesInBackground) return true;
     if (term == nullptr) return false;
     const std::string_view name(term);
     for (std::string_view family : {"xterm", "vte", "gnome", "konsole", "rxvt", "linux", "tmux", "alacritty", "foot"}) {

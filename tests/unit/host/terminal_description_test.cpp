@@ -122,10 +122,12 @@ TEST(DescribedTraits, CursorStyleFromTheDescriptionAndAWiderBuiltInList) {
               CursorShapeControl::linux);
 }
 
-TEST(DescribedTraits, EraseInBackgroundFromBceWhereThereIsADescription) {
+TEST(DescribedTraits, EraseInBackgroundFromBceOrAMeasuredName) {
     EXPECT_TRUE(traitsFrom(termOnly("mlterm"), describedAs({}, true)).erasesInBackground);
     EXPECT_FALSE(traitsFrom(termOnly("mlterm")).erasesInBackground) << "not a built-in name";
-    EXPECT_FALSE(traitsFrom(termOnly("xterm-kitty"), describedAs({}, false)).erasesInBackground);
+    EXPECT_FALSE(traitsFrom(termOnly("screen"), describedAs({}, false)).erasesInBackground);
+    EXPECT_TRUE(traitsFrom(termOnly("xterm-kitty"), describedAs({}, false)).erasesInBackground)
+        << "kitty erases in the background though its entry leaves bce out";
     EXPECT_TRUE(traitsFrom(termOnly("xterm-kitty")).erasesInBackground) << "built in, by its xterm name";
 }
 

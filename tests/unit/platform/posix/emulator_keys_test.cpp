@@ -156,10 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                                     "0;default;15"},
                       DescribedLook{"st-256color", decscusr, true, CursorColourControl::none},
                       DescribedLook{"mlterm", decscusr, true, CursorColourControl::none},
-                      DescribedLook{"xterm-kitty", decscusr, false, CursorColourControl::none},
+                      DescribedLook{"xterm-kitty", decscusr, true, CursorColourControl::none},
                       DescribedLook{"alacritty", decscusr, true, CursorColourControl::xterm},
                       DescribedLook{"linux", CursorShapeControl::linux, true, CursorColourControl::none},
-                      DescribedLook{"tmux-256color", decscusr, false, CursorColourControl::xterm},
+                      DescribedLook{"tmux-256color", decscusr, true, CursorColourControl::xterm},
                       DescribedLook{"vt100", CursorShapeControl::none, false, CursorColourControl::none}),
     [](const auto& info) {
         std::string name;
