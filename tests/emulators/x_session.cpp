@@ -200,7 +200,7 @@ const std::vector<EmulatorKind>& capturedEmulators() {
             {"LXTerminal", "lxterminal", "lxterminal", {"--geometry=80x25", "-e"}, "xterm-256color", "Lxterminal"},
             {"xfce4-terminal", "xfce4-terminal", "xfce4-terminal", {"--disable-server", "--geometry", "80x25", "-x"},
              "xterm-256color", "Xfce4-terminal"},
-            {"Sakura", "sakura", "sakura", {"-c", "80", "-r", "25", "-x"}, "xterm-256color", "Sakura"},
+            {"Sakura", "sakura", "sakura", {"-c", "80", "-r", "25", "-e"}, "xterm-256color", "Sakura", true},
             {"Terminator", "terminator", "terminator", {"-u", "-x"}, "xterm-256color", "Terminator"},
         };
         all.insert(all.end(), more.begin(), more.end());
@@ -216,7 +216,11 @@ EmulatorWindow::EmulatorWindow(const XServer& server, const EmulatorKind& kind, 
     if (!executable) throw std::runtime_error(kind.executable + " is not installed");
     std::vector<std::string> argv{*executable};
     argv.insert(argv.end(), kind.argumentsBeforeCommand.begin(), kind.argumentsBeforeCommand.end());
-    argv.insert(argv.end(), {"/bin/sh", script, folder_});
+    if (kind.commandAsOneString) {
+        argv.push_back("/bin/sh " + script + " " + folder_);  // the work folder's path has no blanks
+    } else {
+        argv.insert(argv.end(), {"/bin/sh", script, folder_});
+    }
     pid_ = startChild(argv, server.clientEnvironment(), errors_);
 }
 

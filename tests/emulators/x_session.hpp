@@ -82,6 +82,7 @@ struct EmulatorKind {
     std::vector<std::string> argumentsBeforeCommand;  // the size, then the option that takes the command
     std::string term;        // the TERM it sets
     std::string windowClass; // to find its window when it sets no WINDOWID
+    bool commandAsOneString = false;  // the command option takes one shell line, not the words
     friend void PrintTo(const EmulatorKind& kind, std::ostream* out) { *out << kind.name; }
 };
 
