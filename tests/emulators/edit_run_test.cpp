@@ -86,7 +86,7 @@ class LiveEmulator : public ::testing::TestWithParam<EmulatorKind> {};
 
 TEST_P(LiveEmulator, AnEditedCalculationGivesTheRightPartner) {
     const EmulatorKind& kind = GetParam();
-    if (editRunAwaitsFixes.count(kind.name) != 0 && !terminalFixesExpected) {
+    if (editRunAwaitsFixes.count(kind.name) != 0 && !terminalFixesExpected()) {
         GTEST_SKIP() << awaitsTerminalFixes(kind.name + "'s Insert, Delete and Ctrl+End");
     }
     ProgramInEmulator run(kind);

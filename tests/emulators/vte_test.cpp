@@ -160,7 +160,7 @@ TEST(Vte, ShowsTheTitleACalculationAndTheClosingScreen) {
 }
 
 TEST(Vte, KeepsNoEarlierScreenInItsScrollback) {
-    if (!terminalFixesExpected) GTEST_SKIP() << awaitsTerminalFixes("VTE moves each cleared screen into its scrollback");
+    if (!terminalFixesExpected()) GTEST_SKIP() << awaitsTerminalFixes("VTE moves each cleared screen into its scrollback");
     const VteRun run = runInVte();
     if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
     ASSERT_TRUE(ranToTheEnd(run));
