@@ -202,6 +202,10 @@ const std::vector<EmulatorKind>& capturedEmulators() {
              "xterm-256color", "Xfce4-terminal"},
             {"Sakura", "sakura", "sakura", {"-c", "80", "-r", "25", "-e"}, "xterm-256color", "Sakura", true},
             {"Terminator", "terminator", "terminator", {"-u", "-x"}, "xterm-256color", "Terminator"},
+            {"GNOME Terminal", "gnome-terminal", "gnome-terminal", {"--wait", "--geometry", "80x25", "--"},
+             "xterm-256color", "Gnome-terminal", false, {"/usr/bin/dbus-run-session", "--"}},
+            {"Konsole", "konsole", "konsole",
+             {"--nofork", "-p", "TerminalColumns=80", "-p", "TerminalRows=25", "-e"}, "xterm-256color", "konsole"},
         };
         all.insert(all.end(), more.begin(), more.end());
         return all;
@@ -214,7 +218,8 @@ EmulatorWindow::EmulatorWindow(const XServer& server, const EmulatorKind& kind, 
     : server_(server), kind_(kind), folder_(folder.path()), errors_(folder.file(kind.executable + ".log")) {
     const auto executable = programOnPath(kind.executable);
     if (!executable) throw std::runtime_error(kind.executable + " is not installed");
-    std::vector<std::string> argv{*executable};
+    std::vector<std::string> argv = kind.launcher;
+    argv.push_back(*executable);
     argv.insert(argv.end(), kind.argumentsBeforeCommand.begin(), kind.argumentsBeforeCommand.end());
     if (kind.commandAsOneString) {
         argv.push_back("/bin/sh " + script + " " + folder_);  // the work folder's path has no blanks

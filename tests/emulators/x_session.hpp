@@ -83,6 +83,7 @@ struct EmulatorKind {
     std::string term;        // the TERM it sets
     std::string windowClass; // to find its window when it sets no WINDOWID
     bool commandAsOneString = false;  // the command option takes one shell line, not the words
+    std::vector<std::string> launcher = {};  // what it is started under (a session bus of its own)
     friend void PrintTo(const EmulatorKind& kind, std::ostream* out) { *out << kind.name; }
 };
 
