@@ -53,7 +53,7 @@ constexpr const char* captureEmulatorScript =
 std::string captureScript(const std::string& folder, bool keypadMode) {
     return std::string("stty raw -echo\n") + (keypadMode ? "printf '\\033[?1h\\033='\n" : "") +
            "echo ready > " + shellQuoted(folder) + "/ready\n"
-           "sleep 120\n";
+           "while [ ! -e " + shellQuoted(folder) + "/done ]; do sleep 0.05; done\n";
 }
 
 // Bytes as they are read in the notes: ESC, CR, TAB, DEL by name, other
@@ -138,6 +138,9 @@ Capture capture(const EmulatorKind& kind, bool keypadMode) {
             ++markersSeen;
             result.sent[key.label] = spelled(keys.substr(start, end - start));
         }
+        // The emulator closes, and takes whatever it started with it.
+        writeFile(folder.file("done"), "");
+        window.waitForExit(milliseconds{5000});
     } catch (const std::exception& error) {
         result.problem = error.what();
     }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <thread>
 
+#include "pty_session.hpp"
 #include "x_session.hpp"
 
 namespace veltrane::emulators {
@@ -13,24 +14,6 @@ namespace {
 // after them.
 constexpr std::string_view headerStart = "Script started on ";
 constexpr std::string_view trailerStart = "\nScript done on ";
-
-void appendUtf8(std::string& out, std::uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
 
 // The program's bytes in the log so far; a tail that may be the start of
 // the trailer is held back until the log says which it is.
@@ -104,7 +87,7 @@ std::string LoggedScreen::rowText(int row) const {
             text += ' ';
             continue;
         }
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) appendUtf8(text, cell.chars[i]);
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) e2e::appendUtf8(text, cell.chars[i]);
     }
     return text;
 }

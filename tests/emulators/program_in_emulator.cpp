@@ -8,6 +8,11 @@ namespace {
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+pid_t pidIn(const std::string& file) {
+    const std::string text = firstLine(fileText(file));
+    return text.empty() ? -1 : static_cast<pid_t>(std::stol(text));
+}
+
 // The emulator's command: note what the emulator set, then run the program
 // under `script`, which logs its output as it goes, with the terminal's
 // modes taken before and after it on the terminal the program used.
@@ -15,13 +20,14 @@ constexpr const char* emulatorScript =
     "folder=\"$1\"\n"
     "echo \"${WINDOWID:-none}\" > \"$folder/window\"\n"
     "echo \"$TERM\" > \"$folder/term\"\n"
+    "echo $$ > \"$folder/script.pid\"\n"
     "exec script -q -f \"$folder/log\" -c \"sh '$folder/program.sh'\"\n";
 
 std::string programScript(const std::string& folder, const std::string& program) {
     const std::string at = shellQuoted(folder);
     return "stty size > " + at + "/size\n"
-           "stty -g > " + at + "/before\n" +
-           shellQuoted(program) + "\n"
+           "stty -g > " + at + "/before\n"
+           "sh -c 'echo $$ > \"$1\"/program.pid; exec \"$2\"' program " + at + " " + shellQuoted(program) + "\n"
            "status=$?\n"
            "stty -g > " + at + "/after\n"
            "echo $status > " + at + "/status\n";
@@ -62,7 +68,15 @@ ProgramInEmulator::ProgramInEmulator(const EmulatorKind& kind) : kind_(kind) {
 }
 
 ProgramInEmulator::~ProgramInEmulator() {
+    // A run that stopped half-way: the program is ended as a closed
+    // terminal would end it, and everything after it then ends by itself.
+    if (window_ && !window_->waitForExit(milliseconds{0})) {
+        endProcess(pidIn(folder_.file("program.pid")));
+        window_->waitForExit(milliseconds{3000});
+    }
     window_.reset();  // the emulator before its X server
+    endProcess(pidIn(folder_.file("script.pid")));
+    endProcess(pidIn(folder_.file("program.pid")));
     server_.reset();
 }
 

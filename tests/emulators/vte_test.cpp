@@ -111,9 +111,7 @@ VteRun runInVte() {
     argv.insert(argv.end(), steps.begin(), steps.end());
     argv.insert(argv.end(), {"--", "/bin/sh", "-c",
                              "echo " + shellQuoted(lineBefore) + "; exec " + shellQuoted(binary)});
-    auto environment = server.clientEnvironment();
-    environment.push_back("NO_AT_BRIDGE=1");  // no accessibility bus to look for
-    const pid_t driver = startChild(argv, environment, folder.file("driver.log"));
+    const pid_t driver = startChild(argv, server.clientEnvironment(), folder.file("driver.log"));
     const auto status = waitForChild(driver, milliseconds{60000});
     if (!status) stopChild(driver);
     run.driverStatus = status.value_or(-1);

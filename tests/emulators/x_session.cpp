@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,10 +62,18 @@ pid_t startChild(const std::vector<std::string>& argv, const std::vector<std::st
     if (child < 0) fail("fork");
     if (child == 0) {
         setsid();
+        // Ended with the test, should the test itself be killed (a timeout).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(nothing, 0);
         dup2(output, 1);
         dup2(output, 2);
-        if (inheritedDescriptor >= 0) fcntl(inheritedDescriptor, F_SETFD, 0);
+        if (inheritedDescriptor >= 3) {
+            close_range(3, static_cast<unsigned>(inheritedDescriptor) - 1, 0);
+            close_range(static_cast<unsigned>(inheritedDescriptor) + 1, ~0U, 0);
+            fcntl(inheritedDescriptor, F_SETFD, 0);
+        } else {
+            close_range(3, ~0U, 0);
+        }
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -95,6 +103,34 @@ void stopChild(pid_t child) {
     if (waitForChild(child, milliseconds{2000})) return;
     kill(child, SIGKILL);
     waitForChild(child, milliseconds{5000});
+}
+
+namespace {
+
+bool processAlive(pid_t process) {
+    if (kill(process, 0) != 0) return false;
+    const std::string stat = fileText("/proc/" + std::to_string(process) + "/stat");
+    const auto state = stat.rfind(')');
+    return state == std::string::npos || stat.compare(state, 3, ") Z") != 0;  // a zombie has ended
+}
+
+bool gone(pid_t process, milliseconds patience) {
+    const auto deadline = Clock::now() + patience;
+    while (processAlive(process)) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(milliseconds{10});
+    }
+    return true;
+}
+
+}  // namespace
+
+bool endProcess(pid_t process, milliseconds patience) {
+    if (process <= 1 || !processAlive(process)) return true;
+    kill(process, SIGTERM);
+    if (gone(process, patience)) return true;
+    kill(process, SIGKILL);
+    return gone(process, patience);
 }
 
 WorkFolder::WorkFolder() {
@@ -161,7 +197,7 @@ XServer::~XServer() { stopChild(pid_); }
 
 std::vector<std::string> XServer::clientEnvironment() const {
     return {"DISPLAY=" + display_, "HOME=" + home_, "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "USER=veltrane",
-            "SHELL=/bin/sh"};
+            "SHELL=/bin/sh", "NO_AT_BRIDGE=1"};  // GTK: no accessibility bus left behind
 }
 
 std::optional<std::string> XServer::xdotool(const std::vector<std::string>& arguments, milliseconds timeout) const {
@@ -230,7 +266,7 @@ EmulatorWindow::EmulatorWindow(const XServer& server, const EmulatorKind& kind, 
 }
 
 EmulatorWindow::~EmulatorWindow() {
-    if (!ended_) stopChild(pid_);
+    if (!status_) stopChild(pid_);
 }
 
 bool EmulatorWindow::focus(milliseconds timeout) {
@@ -246,8 +282,7 @@ bool EmulatorWindow::focus(milliseconds timeout) {
             window_ = written;
         }
         if (!window_.empty()) break;
-        if (waitForChild(pid_, milliseconds{0})) {
-            ended_ = true;
+        if (waitForExit(milliseconds{0})) {
             problem_ = kind_.name + " ended at once: " + errorOutput();
             return false;
         }
@@ -278,9 +313,8 @@ bool EmulatorWindow::press(const std::vector<std::string>& keys) {
 }
 
 std::optional<int> EmulatorWindow::waitForExit(milliseconds timeout) {
-    auto status = waitForChild(pid_, timeout);
-    if (status) ended_ = true;
-    return status;
+    if (!status_) status_ = waitForChild(pid_, timeout);
+    return status_;
 }
 
 }  // namespace veltrane::emulators

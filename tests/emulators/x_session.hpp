@@ -26,6 +26,10 @@ pid_t startChild(const std::vector<std::string>& argv, const std::vector<std::st
 std::optional<int> waitForChild(pid_t child, milliseconds timeout);
 // SIGTERM, a short wait, then SIGKILL; always reaped.
 void stopChild(pid_t child);
+// The same for a process this one started through others (its pid read
+// from a file the process wrote), which is not this one's to reap: true
+// once it is gone.
+bool endProcess(pid_t process, milliseconds patience = milliseconds{2000});
 
 // A folder of its own for one run, removed with everything in it.
 class WorkFolder {
@@ -121,7 +125,7 @@ private:
     std::string window_;
     std::string problem_;
     pid_t pid_ = -1;
-    bool ended_ = false;
+    std::optional<int> status_;  // once it has ended
 };
 
 }  // namespace veltrane::emulators
