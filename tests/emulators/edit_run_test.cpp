@@ -3,6 +3,7 @@
 // is given back as it was.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 
 #include "awaited_fixes.hpp"

@@ -5,6 +5,7 @@
 // Writes a Markdown table; not a test, a record to compare the decoder with.
 //
 //     veltrane_emulator_keys [OUTPUT.md]
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <future>

@@ -1,6 +1,5 @@
 #include "logged_screen.hpp"
 
-#include <fstream>
 #include <thread>
 
 #include "pty_session.hpp"

@@ -1,6 +1,6 @@
 #include "program_in_emulator.hpp"
 
-#include <thread>
+#include <cstdlib>
 
 namespace veltrane::emulators {
 
