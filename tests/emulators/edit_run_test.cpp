@@ -46,8 +46,7 @@ std::string testName(const ::testing::TestParamInfo<EmulatorKind>& info) {
 
 class LiveEmulator : public ::testing::TestWithParam<EmulatorKind> {};
 
-// Starts the program in the emulator and waits for its title screen;
-// the started emulator's TERM and size are its own and 80x25.
+// The emulator's window focused, and the program's title screen in it.
 ::testing::AssertionResult reachTitle(ProgramInEmulator& run) {
     if (!run.ready()) return ::testing::AssertionFailure() << run.problem();
     if (!run.screen().waitForRowStarting(20, std::string(29, ' ') + pressAnyKey, emulatorPatience)) {
