@@ -108,6 +108,8 @@ TEST_P(LiveEmulator, AnEditedCalculationGivesTheRightPartner) {
     auto& screen = run.screen();
     EXPECT_EQ(screen.rowText(18), padded("The closest standard-value 1% resistor is 3010 ohm(s)."))
         << screen.screenText();
+    EXPECT_EQ(screen.rowText(20), padded("This will result in a parallel resistance of 1001.109  ohms"))
+        << screen.screenText();
     ASSERT_TRUE(run.press({"b", "Return"}));
     ASSERT_TRUE(run.waitForEnd()) << run.problem();
     EXPECT_EQ(run.programStatus(), 0);
