@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <set>
 
-#include "awaited_fixes.hpp"
 #include "expected_screens.hpp"
 #include "program_in_emulator.hpp"
 #include "tmux_session.hpp"
@@ -34,9 +32,6 @@ const std::vector<std::string> firstAnswerKeys{"9",      "0",      "0", "0",   "
 // The second: "5009", Backspace -> "500"; Ctrl+Left to its start, Insert,
 // "1" -> "1500". Without Ctrl+Left it is "5001", without Backspace "15009".
 const std::vector<std::string> secondAnswerKeys{"5", "0", "0", "9", "BackSpace", "ctrl+Left", "Insert", "1"};
-
-// Emulators whose keys today's program decodes wrongly in this run.
-const std::set<std::string> editRunAwaitsFixes{"st"};
 
 std::string testName(const ::testing::TestParamInfo<EmulatorKind>& info) {
     std::string name = info.param.name;
@@ -86,9 +81,6 @@ class LiveEmulator : public ::testing::TestWithParam<EmulatorKind> {};
 
 TEST_P(LiveEmulator, AnEditedCalculationGivesTheRightPartner) {
     const EmulatorKind& kind = GetParam();
-    if (editRunAwaitsFixes.count(kind.name) != 0 && !terminalFixesExpected()) {
-        GTEST_SKIP() << awaitsTerminalFixes(kind.name + "'s Insert, Delete and Ctrl+End");
-    }
     ProgramInEmulator run(kind);
     if (!run.skipped().empty()) GTEST_SKIP() << run.skipped();
     ASSERT_TRUE(reachTitle(run));

@@ -10,7 +10,6 @@
 #include <map>
 #include <sstream>
 
-#include "awaited_fixes.hpp"
 #include "expected_screens.hpp"
 #include "program_in_emulator.hpp"
 #include "tmux_session.hpp"
@@ -159,7 +158,6 @@ TEST(Vte, ShowsTheTitleACalculationAndTheClosingScreen) {
 }
 
 TEST(Vte, KeepsNoEarlierScreenInItsScrollback) {
-    if (!terminalFixesExpected()) GTEST_SKIP() << awaitsTerminalFixes("VTE moves each cleared screen into its scrollback");
     const VteRun run = runInVte();
     if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
     ASSERT_TRUE(ranToTheEnd(run));
