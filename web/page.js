@@ -116,9 +116,7 @@ async function startRun() {
     },
   });
   io = thisRun;
-  // Compiled once (start.js, unless it has not run yet); a fresh instance each run.
-  globalThis.veltraneProgram ??= WebAssembly.compileStreaming(fetch('veltrane.wasm'));
-  const compiled = await globalThis.veltraneProgram;
+  const compiled = await globalThis.veltraneProgram;  // compiled once (start.js runs first); a fresh instance each run
   await globalThis.createVeltrane({
     veltraneIo: thisRun,
     arguments: [],
