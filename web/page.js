@@ -34,7 +34,7 @@ term.open(screen);
 
 // Figures for the tests and the benchmark: when the first frame was parsed,
 // and for each key, the time from the key to the frame that followed it.
-const figures = { firstFrame: null, keyToFrame: [], frames: 0, bells: 0, runs: 0, endedWith: null };
+const figures = { firstFrame: null, keyToFrame: [], frames: 0, bells: 0, tones: 0, runs: 0, endedWith: null };
 let keyGivenAt = null;
 
 // The font size follows the window: the largest at which all 80x25 cells
@@ -85,6 +85,7 @@ function soundBell() {
   tone.connect(gain).connect(audio.destination);
   tone.start();
   tone.stop(audio.currentTime + 0.12);
+  figures.tones += 1;
 }
 term.onBell(soundBell);
 

@@ -94,6 +94,10 @@ try {
   const pageErrors = [];
   page.on('pageerror', (error) => pageErrors.push(error.message));
   await page.evaluateOnNewDocument(() => {
+    window.flashes = 0;  // the screen's flash for a bell, however brief
+    new MutationObserver((changes) => {
+      for (const change of changes) if (change.target.id === 'screen' && change.target.classList.contains('flash')) window.flashes += 1;
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class'] });
     window.cspViolations = [];
     document.addEventListener('securitypolicyviolation',
       (event) => window.cspViolations.push(`${event.violatedDirective} ${event.blockedURI}`));
@@ -212,6 +216,8 @@ try {
       await page.waitForFunction((before) => window.veltrane.figures.bells > before, { timeout: 2000 }, bellsBefore)
         .catch(() => {});
       check(`${step.name}: the page sounds the bell`, (await bells()) > bellsBefore);
+      const { tones, flashes } = await page.evaluate(() => ({ tones: window.veltrane.figures.tones, flashes: window.flashes }));
+      check(`${step.name}: a tone and a flash of the screen`, tones > 0 && flashes > 0, JSON.stringify({ tones, flashes }));
     }
     if (index === 0) {
       // xterm.js draws no blink: the page does, by the program's frames.
