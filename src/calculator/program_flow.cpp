@@ -12,7 +12,7 @@
 #include "console/outside_text.hpp"
 #include "console/run_end.hpp"
 #include "console/startup_checks.hpp"
-#include "console/colours.hpp"
+#include "calculator/colours.hpp"
 #include "console/text_screen.hpp"
 
 namespace veltrane {
@@ -38,7 +38,7 @@ void showTitleUntilKey(Console& console) {
     clearScreen(console);
     drawTitleScreen(console);
     while (textEquals(pollKey(console), "")) {
-        if (outputIsScreen(console)) drawTitleScreen(console);
+        if (console.modes.outputIsTerminal) drawTitleScreen(console);
     }
 }
 
@@ -106,7 +106,7 @@ void showNo87Message(Console& console, std::string_view message) {
     writeTeletype(console, withControlsShown(message));
     writeTeletype(console, "\r\n");
     refreshDisplay(console);
-    if (outputIsScreen(console)) console.host.pause(std::chrono::milliseconds::zero());
+    if (console.modes.outputIsTerminal) console.host.pause(std::chrono::milliseconds::zero());
 }
 
 int runOnConsole(Console& console, const char* const* environment) {
