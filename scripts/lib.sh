@@ -1,6 +1,9 @@
 # What the scripts share; sourced by them (". scripts/lib.sh") from the
 # repository's root.
 
+# Errors inside $(...) end the script too, as they do outside.
+shopt -s inherit_errexit
+
 # Runs a command as root: itself when the script already is, else by sudo.
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -25,10 +28,11 @@ install_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}"
 }
 
-# Runs a command without its chatter, which is shown only when it fails.
+# Runs a command without its chatter, which is shown (on standard error)
+# only when it fails.
 quietly() {
   local output
-  output=$("$@" 2>&1) || { echo "$output"; echo "failed: $*"; return 1; }
+  output=$("$@" 2>&1) || { printf '%s\nfailed: %s\n' "$output" "$*" >&2; return 1; }
 }
 
 # Configures a build folder (Ninja, the options given), builds all of it and
