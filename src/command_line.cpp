@@ -43,8 +43,14 @@ constexpr std::string_view usage =
     "\n"
     "Exit status: 0 when the run ends, also after a failure report or Ctrl+C;\n"
     "1 when standard output cannot be written; 2 for a bad argument; 255 when\n"
-    "floating-point support cannot be set up. A closed output pipe ends the run\n"
-    "by SIGPIPE (status 141 in a shell).\n";
+    "floating-point support cannot be set up.\n";
+
+// The end a closed output pipe brings, which is the operating system's.
+#if defined(_WIN32)
+constexpr std::string_view closedPipeNote = "A closed output pipe ends the run quietly, with status 1.\n";
+#else
+constexpr std::string_view closedPipeNote = "A closed output pipe ends the run by SIGPIPE (status 141 in a shell).\n";
+#endif
 
 // The argument as the error shows it: control bytes as \xHH, so that an
 // argument holding escape sequences cannot act on the terminal, and a long
@@ -71,7 +77,7 @@ std::optional<CommandLineAnswer> answerCommandLine(int argumentCount, const char
     const bool version = first == "--version";
     if (!help && !version) return badArgument("unknown argument", first);
     if (argumentCount > 2) return badArgument("unexpected argument", arguments[2]);
-    if (help) return CommandLineAnswer{std::string(usage), false, 0};
+    if (help) return CommandLineAnswer{std::string(usage) + std::string(closedPipeNote), false, 0};
     return CommandLineAnswer{std::string("VELTRANE ") + settings::versionLine + "\n", false, 0};
 }
 
