@@ -507,10 +507,17 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
     int outputPipe[2], errorPipe[2];
     if (pipe2(outputPipe, O_CLOEXEC) != 0 || pipe2(errorPipe, O_CLOEXEC) != 0) fail("pipe");
 
+    int fullDevice = -1;
+    if (sink == OutputSink::full) {
+        fullDevice = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (fullDevice < 0) fail("open /dev/full");
+    }
+
     // No controlling terminal to reach for.
     const int programInput = source == InputSource::closed ? -1 : source == InputSource::pipe ? inputPipe[0] : inputFile;
-    const pid_t child = startProgram(programUnderTest(), arguments, environment,
-                                     {programInput, sink == OutputSink::closed ? -1 : outputPipe[1], errorPipe[1]});
+    const int programOutput = sink == OutputSink::closed ? -1 : sink == OutputSink::full ? fullDevice : outputPipe[1];
+    const pid_t child = startProgram(programUnderTest(), arguments, environment, {programInput, programOutput, errorPipe[1]});
+    if (fullDevice >= 0) close(fullDevice);
     if (inputPipe[0] >= 0) close(inputPipe[0]);
     if (inputFile >= 0) close(inputFile);
     close(outputPipe[1]);

@@ -180,10 +180,10 @@ private:
 
 // The program with standard input from `input` and standard output (and
 // standard error, kept apart) into pipes. Either stream may instead be
-// closed when the program starts, and standard input may be a directory
-// (`input` then goes nowhere).
+// closed when the program starts, standard input may be a directory
+// (`input` then goes nowhere) and standard output /dev/full.
 enum class InputSource { pipe, file, closed, directory };
-enum class OutputSink { pipe, closed };
+enum class OutputSink { pipe, closed, full };
 
 struct RedirectedResult {
     std::string output;

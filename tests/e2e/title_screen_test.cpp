@@ -57,6 +57,19 @@ TEST(TitleScreen, CentresTheTitleAndPutsTheStartLineAtRow20Column30) {
     EXPECT_TRUE(centringShown(session).has_value()) << session.screenText();
 }
 
+TEST(TitleScreen, No87ValueIsWrittenFirstWithItsControlBytesAsText) {
+    SessionOptions options;
+    options.environment.no87 = "  No coprocessor\x1b[2J";
+    PtySession session(options);
+    ASSERT_TRUE(reachTitle(session));
+    session.waitForQuiet(milliseconds{100}, patience);
+    const std::string& bytes = session.received();
+    const std::size_t message = bytes.find("No coprocessor\\x1B[2J");
+    ASSERT_NE(message, std::string::npos) << visible(bytes);
+    EXPECT_LT(message, bytes.find("VELTRANE")) << visible(bytes);
+    EXPECT_TRUE(titleShown(session, ColourMode{true}));
+}
+
 TEST(TitleScreen, BackgroundIsBlackInEveryCell) {
     for (bool trueColour : {true, false}) {
         SCOPED_TRACE(trueColour ? "true colour" : "16 colours");
