@@ -7,15 +7,17 @@
 
 #include "calculator/partner_search.hpp"
 #include "extended_format.hpp"
+#include "hidden_value.hpp"
 
 namespace {
 
+using veltrane::bench::hideValue;
 using veltrane::bench::withFormatEnding;
 
 void searchFor(benchmark::State& state, float desired, float known) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(desired);
-        benchmark::DoNotOptimize(known);
+        hideValue(desired);
+        hideValue(known);
         benchmark::DoNotOptimize(veltrane::searchPartner(desired, known));
     }
 }
