@@ -113,11 +113,7 @@ private:
         return Extended(result);
     }
 
-#ifdef VELTRANE_EXTENDED_IN_SOFTWARE
-    SoftExtended value_{};
-#else
-    long double value_ = 0.0L;
-#endif
+    Value value_{};
 };
 
 // Operands of an expression: a stored float entered exactly.
