@@ -1,7 +1,7 @@
 #include "calculator/screens.hpp"
 
 #include "calculator/build_settings.hpp"
-#include "console/colours.hpp"
+#include "calculator/colours.hpp"
 #include "console/text_screen.hpp"
 
 namespace veltrane {

@@ -60,7 +60,7 @@ std::uint8_t attributeOfColour(int colour) {
 void clearScreen(Console& console) {
     TextScreen& screen = console.screen;
     // Redirected output shows no cells: a transcript has nothing to clear.
-    if (!outputIsScreen(console)) {
+    if (!console.modes.outputIsTerminal) {
         screen.row = 1;
         screen.column = 1;
         return;
@@ -73,7 +73,6 @@ void clearScreen(Console& console) {
 
 void setColour(Console& console, int colour, std::source_location where) {
     if (colour < 0 || colour > highestColour) raiseFailure(failure::illegalFunctionCall, where);
-    console.screen.colour = colour;
     console.screen.attribute = attributeOfColour(colour);
 }
 
@@ -87,7 +86,7 @@ void positionCursor(Console& console, int row, int column, std::source_location 
 void printText(Console& console, std::string_view text, bool endsLine) {
     // The stream has no line of its own to fill, so its column can pass 81;
     // an empty item still fits there.
-    const int column = outputIsScreen(console) ? console.screen.column : console.screen.streamColumn;
+    const int column = console.modes.outputIsTerminal ? console.screen.column : console.screen.streamColumn;
     const int length = static_cast<int>(text.size());
     if (length > 0 && length > fullLineColumn - column && column != 1) endLine(console);
     writeText(console, text);
@@ -95,7 +94,7 @@ void printText(Console& console, std::string_view text, bool endsLine) {
 }
 
 void endLine(Console& console) {
-    if (!outputIsScreen(console)) {
+    if (!console.modes.outputIsTerminal) {
         console.host.writeOutput("\r\n");
         console.screen.streamColumn = 1;
         return;
@@ -106,7 +105,7 @@ void endLine(Console& console) {
 
 void writeText(Console& console, std::string_view text) {
     if (text.empty()) return;
-    if (!outputIsScreen(console)) {
+    if (!console.modes.outputIsTerminal) {
         // A transcript, not a picture: long lines stay whole.
         console.host.writeOutput(text);
         console.screen.streamColumn += static_cast<int>(text.size());
@@ -136,7 +135,7 @@ void lineFeed(TextScreen& screen) {
 }
 
 void refreshDisplay(Console& console) {
-    if (!outputIsScreen(console)) return;
+    if (!console.modes.outputIsTerminal) return;
     CursorLook look = console.cursor;
     if (!look.visible) {
         // A hidden cursor still tells the host where output stands, so the
@@ -160,7 +159,7 @@ void drawLabelLine(Console& console) {
 }
 
 void writeTeletype(Console& console, std::string_view text) {
-    if (outputIsScreen(console)) {
+    if (console.modes.outputIsTerminal) {
         writeTeletypeToScreen(console.screen, text);
     } else {
         writeTeletypeToStream(console, text);
