@@ -28,6 +28,11 @@ const auto* const worstCase = benchmark::RegisterBenchmark(withFormatEnding("BM_
     searchFor(state, 0.1f, std::nextafterf(0.1f, 1.0f));
 });
 
+// The same from 1: seven decades of candidates as well.
+const auto* const worstCaseFromOne = benchmark::RegisterBenchmark(withFormatEnding("BM_SearchWorstCaseFromOne").c_str(), [](benchmark::State& state) {
+    searchFor(state, 1.0f, std::nextafterf(1.0f, 2.0f));
+});
+
 const auto* const typical = benchmark::RegisterBenchmark(withFormatEnding("BM_SearchTypical").c_str(), [](benchmark::State& state) {
     searchFor(state, 1000.0f, 1500.0f);
 });
