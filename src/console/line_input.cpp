@@ -7,6 +7,7 @@
 #include "console/answer_split.hpp"
 #include "console/text_screen.hpp"
 #include "console/line_input_keys.hpp"
+#include "console/stream_echo.hpp"
 #include "console/run_end.hpp"
 #include "numeric/run_failure.hpp"
 
@@ -30,6 +31,7 @@ struct LineInput {
     AnswerEdit edit;
     AnswerPlace place;
     Text held;
+    StreamEcho streamEcho;  // on a terminal that gets the plain stream
 };
 
 // The next key for a line input; nothing at the end of redirected input.
@@ -57,6 +59,8 @@ bool anotherKeyWaiting(Console& console) {
 // The screen follows the answer: written again where it changed, the
 // cursor back on the cursor index's cell.
 void showEdit(LineInput& input, const Text& before) {
+    if (outputIsPlainTerminal(input.console))
+        echoOnStream(input.console, input.streamEcho, input.edit.answer, input.edit.cursor);
     if (!input.console.modes.outputIsTerminal) return;
     echoAnswerChange(input.console, input.place, before, input.edit.answer);
     moveScreenCursorTo(input.console, input.place, input.edit.answer, input.edit.cursor);
@@ -70,7 +74,7 @@ void putGroup(LineInput& input, std::string_view group) {
         return;
     }
     // Redirected output is a transcript: what goes into the answer goes there.
-    if (!input.console.modes.outputIsTerminal) writeText(input.console, group);
+    if (!input.console.modes.outputIsTerminal && !outputIsPlainTerminal(input.console)) writeText(input.console, group);
     showEdit(input, before);
 }
 
@@ -88,6 +92,8 @@ void holdCharacter(LineInput& input, std::uint8_t code) {
 
 // Where "*Break*" and the failure report begin.
 void moveToAnswerEnd(LineInput& input) {
+    if (outputIsPlainTerminal(input.console))
+        echoOnStream(input.console, input.streamEcho, input.edit.answer, answerLength(input.edit));
     if (input.console.modes.outputIsTerminal)
         moveScreenCursorTo(input.console, input.place, input.edit.answer, answerLength(input.edit));
 }
@@ -137,7 +143,7 @@ void actOnKey(LineInput& input, LineAction action) {
 // Steps 2 to 4 of a line input: from an empty answer to Enter and its end
 // of line. Gives the answer as typed.
 Text editAnswer(Console& console) {
-    LineInput input{console, AnswerEdit{}, answerPlaceAtCursor(console.screen), Text{}};
+    LineInput input{console, AnswerEdit{}, answerPlaceAtCursor(console.screen), Text{}, streamEchoAtCursor(console)};
     // A prompt that filled its row leaves the answer to begin on the next.
     if (console.modes.outputIsTerminal) moveScreenCursorTo(console, input.place, input.edit.answer, 0);
     for (;;) {

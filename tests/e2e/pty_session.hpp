@@ -221,6 +221,9 @@ private:
     std::optional<ExitInfo> exit_;
 };
 
+// One code point written as UTF-8, as a cell's text is shown.
+void appendUtf8(std::string& out, std::uint32_t codePoint);
+
 // Bytes made visible: control codes as \xNN, so a failing comparison can be read.
 std::string visible(std::string_view bytes);
 
