@@ -1,5 +1,6 @@
 #include "console/line_input.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "console/answer_echo.hpp"
@@ -88,6 +89,31 @@ void holdCharacter(LineInput& input, std::uint8_t code) {
     if (!anotherKeyWaiting(input.console)) putHeldCharacters(input);
 }
 
+// Redirected input and output: no key is ever waiting and nothing is drawn,
+// so the plain characters the host has already read go in as one group,
+// with the same outcome as one by one: those that fit go into the answer and
+// the transcript together, and each one past the longest answer sounds the
+// bell, as it would on its own.
+bool takesCharacterRuns(const Console& console) {
+    return !console.modes.inputIsConsole && !outputIsScreen(console);
+}
+
+void putWaitingCharacters(LineInput& input) {
+    HostPort& host = input.console.host;
+    const std::string_view waiting = host.inputBytesWaiting();
+    const auto plainEnd = std::find_if(waiting.begin(), waiting.end(),
+                                       [](char byte) { return !putsCharacter(static_cast<std::uint8_t>(byte)); });
+    const std::string_view run = waiting.substr(0, static_cast<std::size_t>(plainEnd - waiting.begin()));
+    if (run.empty()) return;
+    const std::string_view fitting = run.substr(0, static_cast<std::size_t>(charactersThatFit(input.edit)));
+    if (!fitting.empty()) {
+        putCharacters(input.edit, fitting);
+        writeText(input.console, fitting);
+    }
+    for (std::size_t refused = fitting.size(); refused < run.size(); ++refused) host.soundBell();
+    host.takeInputBytes(run.size());
+}
+
 // Where "*Break*" and the failure report begin.
 void moveToAnswerEnd(LineInput& input) {
     if (outputIsScreen(input.console))
@@ -139,12 +165,15 @@ void actOnKey(LineInput& input, LineAction action) {
 // Steps 2 to 4 of a line input: from an empty answer to Enter and its end
 // of line. Gives the answer as typed.
 Text editAnswer(Console& console) {
-    LineInput input{console, AnswerEdit{}, answerPlaceAtCursor(console.screen), Text{}};
+    // Only a screen has places for the answer's characters.
+    LineInput input{console, AnswerEdit{},
+                    outputIsScreen(console) ? answerPlaceAtCursor(console.screen) : AnswerPlace{}, Text{}};
     // A prompt that filled its row leaves the answer to begin on the next.
     if (outputIsScreen(console)) moveScreenCursorTo(console, input.place, input.edit.answer, 0);
     for (;;) {
         // Held characters mean a key is waiting: no wait, no redraw.
         if (input.held.empty()) showWaitingCursor(input);
+        if (takesCharacterRuns(console)) putWaitingCharacters(input);
         const std::optional<Key> key = nextLineKey(console);
         console.cursor.visible = false;
         if (!key) {

@@ -1,5 +1,7 @@
 #include "console/line_input_keys.hpp"
 
+#include <array>
+
 namespace veltrane {
 
 namespace {
@@ -38,7 +40,7 @@ bool isKnownToThePoll(std::uint8_t scanCode) {
 constexpr LineKeyMeaning acts(LineAction action) { return {action, false}; }
 constexpr LineKeyMeaning endsInsert(LineAction action) { return {action, true}; }
 
-LineKeyMeaning characterMeaning(std::uint8_t code) {
+constexpr LineKeyMeaning characterMeaning(std::uint8_t code) {
     switch (code) {
         case 2: return endsInsert(LineAction::wordLeft);
         case 3: return endsInsert(LineAction::breakKey);
@@ -60,6 +62,14 @@ LineKeyMeaning characterMeaning(std::uint8_t code) {
         default: return acts(LineAction::putCharacter);  // 32 to 255 and the control codes shown as glyphs
     }
 }
+
+// Looked up once for every byte of a redirected answer.
+constexpr std::array<bool, 256> characterPutTable = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t code = 0; code < table.size(); ++code)
+        table[code] = characterMeaning(static_cast<std::uint8_t>(code)).action == LineAction::putCharacter;
+    return table;
+}();
 
 LineKeyMeaning extendedMeaning(std::uint8_t scanCode) {
     switch (scanCode) {
@@ -90,6 +100,8 @@ LineKeyMeaning lineKeyMeaning(Key key) {
     }
     return acts(LineAction::nothing);
 }
+
+bool putsCharacter(std::uint8_t code) { return characterPutTable[code]; }
 
 std::optional<Text> polledKeyText(Key key) {
     switch (key.kind) {

@@ -40,6 +40,10 @@ struct LineKeyMeaning {
 
 LineKeyMeaning lineKeyMeaning(Key key);
 
+// The character key of `code` puts its code into the answer (the action
+// putCharacter), from a table of all 256 codes.
+bool putsCharacter(std::uint8_t code);
+
 // What the key poll returns for a key: its code, or code 0 and the scan
 // code; nothing for the keys the poll discards.
 std::optional<Text> polledKeyText(Key key);

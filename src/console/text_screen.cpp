@@ -104,6 +104,12 @@ void endLine(Console& console) {
     lineFeed(console.screen);
 }
 
+bool printWholeLines(Console& console, std::string_view lines) {
+    if (outputIsScreen(console) || console.screen.streamColumn != 1) return false;
+    console.host.writeOutput(lines);
+    return true;
+}
+
 void writeText(Console& console, std::string_view text) {
     if (text.empty()) return;
     if (!outputIsScreen(console)) {

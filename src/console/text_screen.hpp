@@ -18,6 +18,11 @@ void positionCursor(Console& console, int row, int column,
 // One item by the line-fit rule; ends the line after it when endsLine.
 void printText(Console& console, std::string_view text, bool endsLine);
 void endLine(Console& console);
+// Lines each ended by CR LF, written in one piece when output is redirected
+// and stands at the start of a line, where printing each as an item that
+// ends the line would write the same bytes. Gives false, having written
+// nothing, anywhere else.
+bool printWholeLines(Console& console, std::string_view lines);
 // Characters at the cursor, without the line-fit rule.
 void writeText(Console& console, std::string_view text);
 // Plain teletype output: each character into the cell at the cursor keeping

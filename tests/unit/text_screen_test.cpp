@@ -268,6 +268,20 @@ TEST_F(RedirectedOutput, ClearScreenAndPositionCursorWriteNothingAndKeepTheStrea
     EXPECT_EQ(console.screen.column, 30);
 }
 
+TEST_F(RedirectedOutput, WholeLinesGoOutInOnePieceOnlyFromTheStartOfALine) {
+    EXPECT_TRUE(printWholeLines(console, "ab\r\n\r\ncd\r\n"));
+    EXPECT_EQ(host.output, "ab\r\n\r\ncd\r\n");
+    printText(console, "abcd", false);
+    EXPECT_EQ(console.screen.streamColumn, 1 + 4);  // the lines left it at the start of a line
+    EXPECT_FALSE(printWholeLines(console, "ef\r\n"));
+    EXPECT_EQ(host.output, "ab\r\n\r\ncd\r\nabcd");
+
+    ScriptedHost screenHost;
+    Console screenConsole = makeConsole(screenHost, onScreen);
+    EXPECT_FALSE(printWholeLines(screenConsole, "ab\r\n"));
+    EXPECT_EQ(rowTrimmed(screenConsole.screen.cells, 1), "");
+}
+
 TEST_F(RedirectedOutput, EndProgramWritesNothing) {
     printText(console, "bye", false);
     EXPECT_THROW(endProgram(console), ProgramEnd);

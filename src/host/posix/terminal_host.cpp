@@ -53,6 +53,8 @@ public:
     Key takeKey() override;
     void discardWaitingKeys() override;
     StreamInput readInputByte() override;
+    std::string_view inputBytesWaiting() override;
+    void takeInputBytes(std::size_t count) override;
     void showScreen(const ScreenCells& cells, const CursorLook& cursor) override;
     void writeOutput(std::string_view bytes) override;
     void soundBell() override;
@@ -397,6 +399,16 @@ StreamInput TerminalHost::readInputByte() {
         if (streamEnded_) return {StreamInputKind::endOfInput, 0};
         waitForInput(std::nullopt);
     }
+}
+
+std::string_view TerminalHost::inputBytesWaiting() {
+    // An interrupt goes ahead of bytes read earlier, as in readInputByte.
+    if (interruptsSeen_ != emergency.interrupts) return {};
+    return {streamIn_.data() + streamInAt_, streamInLength_ - streamInAt_};
+}
+
+void TerminalHost::takeInputBytes(std::size_t count) {
+    streamInAt_ += std::min(count, streamInLength_ - streamInAt_);
 }
 
 }  // namespace
