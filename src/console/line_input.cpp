@@ -1,6 +1,5 @@
 #include "console/line_input.hpp"
 
-#include <algorithm>
 #include <optional>
 
 #include "console/answer_echo.hpp"
@@ -15,9 +14,7 @@ namespace veltrane {
 
 namespace {
 
-// The title screen calls pollKey in a loop and draws itself between polls.
-// The picture cannot change while no key comes, so the host may wait for one
-// without a deadline: the loop neither burns the processor nor wakes it.
+// A test for a waiting key that does not wait.
 constexpr std::chrono::milliseconds noWait{0};
 
 // Characters typed faster than they are echoed go in together, up to this
@@ -51,8 +48,7 @@ std::optional<Key> nextLineKey(Console& console) {
     }
 }
 
-// Redirected input never counts as waiting, so each of its bytes goes in
-// on its own and a run is the same however fast the bytes come.
+// Redirected input never counts as waiting: a run is the same however fast its bytes come.
 bool anotherKeyWaiting(Console& console) {
     return console.modes.inputIsConsole && console.host.keyWaiting(noWait);
 }
@@ -87,31 +83,6 @@ void holdCharacter(LineInput& input, std::uint8_t code) {
     if (input.held.size() == mostHeldCharacters) putHeldCharacters(input);
     input.held.push_back(static_cast<char>(code));
     if (!anotherKeyWaiting(input.console)) putHeldCharacters(input);
-}
-
-// Redirected input and output: no key is ever waiting and nothing is drawn,
-// so the plain characters the host has already read go in as one group,
-// with the same outcome as one by one: those that fit go into the answer and
-// the transcript together, and each one past the longest answer sounds the
-// bell, as it would on its own.
-bool takesCharacterRuns(const Console& console) {
-    return !console.modes.inputIsConsole && !outputIsScreen(console);
-}
-
-void putWaitingCharacters(LineInput& input) {
-    HostPort& host = input.console.host;
-    const std::string_view waiting = host.inputBytesWaiting();
-    const auto plainEnd = std::find_if(waiting.begin(), waiting.end(),
-                                       [](char byte) { return !putsCharacter(static_cast<std::uint8_t>(byte)); });
-    const std::string_view run = waiting.substr(0, static_cast<std::size_t>(plainEnd - waiting.begin()));
-    if (run.empty()) return;
-    const std::string_view fitting = run.substr(0, static_cast<std::size_t>(charactersThatFit(input.edit)));
-    if (!fitting.empty()) {
-        putCharacters(input.edit, fitting);
-        writeText(input.console, fitting);
-    }
-    for (std::size_t refused = fitting.size(); refused < run.size(); ++refused) host.soundBell();
-    host.takeInputBytes(run.size());
 }
 
 // Where "*Break*" and the failure report begin.
@@ -162,18 +133,18 @@ void actOnKey(LineInput& input, LineAction action) {
     showEdit(input, before);
 }
 
+void putWaitingCharacters(LineInput& input);
+
 // Steps 2 to 4 of a line input: from an empty answer to Enter and its end
 // of line. Gives the answer as typed.
 Text editAnswer(Console& console) {
-    // Only a screen has places for the answer's characters.
-    LineInput input{console, AnswerEdit{},
-                    outputIsScreen(console) ? answerPlaceAtCursor(console.screen) : AnswerPlace{}, Text{}};
+    LineInput input{console, AnswerEdit{}, answerPlaceAtCursor(console), Text{}};
     // A prompt that filled its row leaves the answer to begin on the next.
     if (outputIsScreen(console)) moveScreenCursorTo(console, input.place, input.edit.answer, 0);
     for (;;) {
         // Held characters mean a key is waiting: no wait, no redraw.
         if (input.held.empty()) showWaitingCursor(input);
-        if (takesCharacterRuns(console)) putWaitingCharacters(input);
+        putWaitingCharacters(input);
         const std::optional<Key> key = nextLineKey(console);
         console.cursor.visible = false;
         if (!key) {
@@ -200,6 +171,27 @@ Text editAnswer(Console& console) {
     }
 }
 
+// Redirected input and output: no key is ever waiting and nothing is drawn,
+// so the plain characters the host has already read go in as one group, with
+// the outcome they would have one by one: those that fit go into the answer
+// and the transcript together, and each one past the longest answer sounds
+// the bell. Every other byte is a key of its own.
+void putWaitingCharacters(LineInput& input) {
+    if (input.console.modes.inputIsConsole || outputIsScreen(input.console)) return;
+    HostPort& host = input.console.host;
+    const std::string_view waiting = host.inputBytesWaiting();
+    std::size_t runLength = 0;
+    while (runLength < waiting.size() && putsCharacter(static_cast<std::uint8_t>(waiting[runLength]))) ++runLength;
+    const std::string_view run = waiting.substr(0, runLength);
+    const std::string_view fitting = run.substr(0, static_cast<std::size_t>(charactersThatFit(input.edit)));
+    if (!fitting.empty()) {
+        putCharacters(input.edit, fitting);
+        writeText(input.console, fitting);
+    }
+    for (std::size_t refused = fitting.size(); refused < run.size(); ++refused) host.soundBell();
+    host.takeInputBytes(run.size());
+}
+
 Text pollRedirectedInput(Console& console) {
     for (;;) {
         const StreamInput input = console.host.readInputByte();
@@ -211,6 +203,9 @@ Text pollRedirectedInput(Console& console) {
 
 }  // namespace
 
+// The title screen calls pollKey in a loop and draws itself between polls.
+// The picture cannot change while no key comes, so the host may wait for one
+// without a deadline: the loop neither burns the processor nor wakes it.
 Text pollKey(Console& console) {
     refreshDisplay(console);
     if (!console.modes.inputIsConsole) return pollRedirectedInput(console);
