@@ -3,9 +3,10 @@
 // own, in turns (the order changes every round), so that both meet the same
 // state of the machine. Pin it to one processor (taskset) and the programs
 // run there too. After the runs every transcript is compared with the first
-// program's, byte for byte.
+// program's, byte for byte, unless --unchecked comes first (programs that do
+// different jobs, timed for their start-up).
 //
-//   veltrane_scripting_race ROUNDS CALCULATIONS INPUT OUTPUT-FOLDER NAME=PROGRAM...
+//   veltrane_scripting_race [--unchecked] ROUNDS CALCULATIONS INPUT OUTPUT-FOLDER NAME=PROGRAM...
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -72,12 +73,17 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool checked = !(argc > 1 && std::string(argv[1]) == "--unchecked");
+    if (!checked) {
+        --argc;
+        ++argv;
+    }
     if (argc < 7) fail("usage: ROUNDS CALCULATIONS INPUT OUTPUT-FOLDER NAME=PROGRAM NAME=PROGRAM...");
     const int rounds = std::atoi(argv[1]);
     const double calculations = std::atof(argv[2]);
     const std::string inputPath = argv[3];
     const std::string folder = argv[4];
-    if (rounds < 1 || calculations <= 0) fail("ROUNDS and CALCULATIONS must be positive");
+    if (rounds < 1 || calculations < 0) fail("ROUNDS must be positive, CALCULATIONS (0: a run is no calculation) not negative");
     std::vector<Contender> contenders;
     for (int i = 5; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -98,17 +104,18 @@ int main(int argc, char** argv) {
     bool same = true;
     for (const Contender& contender : contenders) {
         const std::string output = contentsOf(contender.outputPath);
-        const bool matches = output == expected;
+        const bool matches = !checked || output == expected;
         same = same && matches;
         const double best = *std::min_element(contender.seconds.begin(), contender.seconds.end());
-        std::printf("  %-12s best %8.2f ms (%9.0f calculations/s), median %8.2f ms, %zu bytes%s\n",
-                    contender.name.c_str(), best * 1e3, calculations / best, median(contender.seconds) * 1e3,
-                    output.size(), matches ? "" : "  OUTPUT DIFFERS");
+        char rate[48] = "";
+        if (calculations > 0) std::snprintf(rate, sizeof rate, " (%.0f calculations/s)", calculations / best);
+        std::printf("  %-12s best %8.3f ms%s, median %8.3f ms, %zu bytes%s\n", contender.name.c_str(), best * 1e3,
+                    rate, median(contender.seconds) * 1e3, output.size(), matches ? "" : "  OUTPUT DIFFERS");
     }
     const double first = *std::min_element(contenders[0].seconds.begin(), contenders[0].seconds.end());
     for (std::size_t i = 1; i < contenders.size(); ++i) {
         const double other = *std::min_element(contenders[i].seconds.begin(), contenders[i].seconds.end());
-        std::printf("  %s against %s: %.2fx its speed (best times), %.2fx (medians)\n", contenders[0].name.c_str(),
+        std::printf("  %s against %s: %.3fx its speed (best times), %.3fx (medians)\n", contenders[0].name.c_str(),
                     contenders[i].name.c_str(), other / first,
                     median(contenders[i].seconds) / median(contenders[0].seconds));
     }
