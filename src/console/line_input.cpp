@@ -21,8 +21,8 @@ constexpr std::chrono::milliseconds noWait{0};
 // many at a time.
 constexpr std::size_t mostHeldCharacters = 16;
 
-constexpr std::uint8_t streamNothing = 0;
-constexpr std::uint8_t streamLineFeed = 10;
+// The bytes of redirected input that are no key at all: 0, 10 and 253.
+bool passedOverInStream(std::uint8_t byte) { return byte == 0 || byte == '\n' || byte == ignoredCharacter; }
 
 // One line input under way.
 struct LineInput {
@@ -43,7 +43,7 @@ std::optional<Key> nextLineKey(Console& console) {
             case StreamInputKind::byte: break;
         }
         // A line ended by 13 and 10 is one answer: the 10 does nothing.
-        if (input.byte == streamNothing || input.byte == streamLineFeed || input.byte == ignoredCharacter) continue;
+        if (passedOverInStream(input.byte)) continue;
         return characterKey(input.byte);
     }
 }
@@ -175,21 +175,29 @@ Text editAnswer(Console& console) {
 // so the plain characters the host has already read go in as one group, with
 // the outcome they would have one by one: those that fit go into the answer
 // and the transcript together, and each one past the longest answer sounds
-// the bell. Every other byte is a key of its own.
+// the bell. The bytes that are no key are passed over on the way (the line
+// feed after the last answer's carriage return); every other byte is a key
+// of its own.
 void putWaitingCharacters(LineInput& input) {
     if (input.console.modes.inputIsConsole || outputIsScreen(input.console)) return;
     HostPort& host = input.console.host;
-    const std::string_view waiting = host.inputBytesWaiting();
-    std::size_t runLength = 0;
-    while (runLength < waiting.size() && putsCharacter(static_cast<std::uint8_t>(waiting[runLength]))) ++runLength;
-    const std::string_view run = waiting.substr(0, runLength);
-    const std::string_view fitting = run.substr(0, static_cast<std::size_t>(charactersThatFit(input.edit)));
-    if (!fitting.empty()) {
-        putCharacters(input.edit, fitting);
-        writeText(input.console, fitting);
+    for (;;) {
+        const std::string_view waiting = host.inputBytesWaiting();
+        const auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(waiting[at]); };
+        std::size_t passedOver = 0;
+        while (passedOver < waiting.size() && passedOverInStream(byteAt(passedOver))) ++passedOver;
+        std::size_t runEnd = passedOver;
+        while (runEnd < waiting.size() && putsCharacter(byteAt(runEnd))) ++runEnd;
+        if (runEnd == 0) return;
+        const std::string_view run = waiting.substr(passedOver, runEnd - passedOver);
+        const std::string_view fitting = run.substr(0, static_cast<std::size_t>(charactersThatFit(input.edit)));
+        if (!fitting.empty()) {
+            putCharacters(input.edit, fitting);
+            writeText(input.console, fitting);
+        }
+        for (std::size_t refused = fitting.size(); refused < run.size(); ++refused) host.soundBell();
+        host.takeInputBytes(runEnd);
     }
-    for (std::size_t refused = fitting.size(); refused < run.size(); ++refused) host.soundBell();
-    host.takeInputBytes(run.size());
 }
 
 Text pollRedirectedInput(Console& console) {

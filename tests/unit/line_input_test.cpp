@@ -712,6 +712,14 @@ TEST(TranscriptOutput, ARedirectedAnswerTakenAsAGroupIsTheSameAsByteByByte) {
         EXPECT_EQ(grouped.bells, oneByOne.bells) << what;
         EXPECT_EQ(grouped.ending, oneByOne.ending) << what;
     }
+    ScriptedHost host;
+    host.setStreamInput("1000\r\n1500\r\n");
+    Console console = makeConsole(host, {false, false});
+    EXPECT_EQ(readLine(console, "Q"), "1000");
+    EXPECT_EQ(readLine(console, "R"), "1500");
+    EXPECT_EQ(host.streamReads, 2);  // the two carriage returns; the line feed is passed over in the run
+    EXPECT_EQ(host.output, "Q? 1000\r\nR? 1500\r\n");
+
     const StreamRun refused = runLineInputs(tooLong, {}, true);
     EXPECT_EQ(refused.output, "Q? " + std::string(255, 'a') + "\r\nQ? ");
     EXPECT_EQ(refused.bells, 5);

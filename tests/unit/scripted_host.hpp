@@ -91,6 +91,7 @@ public:
         waiting_.clear();
     }
     StreamInput readInputByte() override {
+        ++streamReads;
         if (streamBreakAt_ && *streamBreakAt_ == streamOffset_) {
             streamBreakAt_.reset();
             return {StreamInputKind::breakKey, 0};
@@ -126,6 +127,7 @@ public:
     int discarded = 0;
     int keyTests = 0;
     int pauses = 0;
+    int streamReads = 0;  // calls of readInputByte
 
 private:
     void releaseBatch() {
