@@ -1,6 +1,8 @@
 #include "console/text_screen.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 
 #include "console/run_end.hpp"
@@ -21,6 +23,39 @@ void putCharacter(TextScreen& screen, std::uint8_t character) {
     screen.cells.at(screen.row, screen.column) = {character, screen.attribute};
     ++screen.column;
 }
+
+constexpr std::string_view streamLineEnd = "\r\n";
+
+// The line-fit rule: an item that does not fit in the columns left goes on
+// the next line, unless the line is still empty.
+bool itemGoesOnNextLine(std::string_view item, int column) {
+    const int length = static_cast<int>(item.size());
+    return length > 0 && length > fullLineColumn - column && column != 1;
+}
+
+// Redirected output that one console operation writes, gathered so that it
+// goes to the host in one piece (or in a few, when it is long).
+struct StreamGathering {
+    Console& console;
+    std::array<char, 256> bytes{};
+    std::size_t length = 0;
+
+    void add(std::string_view text) {
+        if (text.size() > bytes.size() - length) {
+            flush();
+            if (text.size() > bytes.size()) {
+                console.host.writeOutput(text);
+                return;
+            }
+        }
+        std::memcpy(bytes.data() + length, text.data(), text.size());
+        length += text.size();
+    }
+    void flush() {
+        if (length > 0) console.host.writeOutput(std::string_view(bytes.data(), length));
+        length = 0;
+    }
+};
 
 void writeTeletypeToScreen(TextScreen& screen, std::string_view text) {
     for (unsigned char c : text) {
@@ -84,19 +119,39 @@ void positionCursor(Console& console, int row, int column, std::source_location 
     console.screen.column = column;
 }
 
-void printText(Console& console, std::string_view text, bool endsLine) {
+void printText(Console& console, std::string_view text, bool endsLine) { printItems(console, {text}, endsLine); }
+
+void printItems(Console& console, std::initializer_list<std::string_view> items, bool endsLine) {
+    if (outputIsScreen(console)) {
+        for (const std::string_view item : items) {
+            if (itemGoesOnNextLine(item, console.screen.column)) endLine(console);
+            writeText(console, item);
+        }
+        if (endsLine) endLine(console);
+        return;
+    }
     // The stream has no line of its own to fill, so its column can pass 81;
     // an empty item still fits there.
-    const int column = outputIsScreen(console) ? console.screen.column : console.screen.streamColumn;
-    const int length = static_cast<int>(text.size());
-    if (length > 0 && length > fullLineColumn - column && column != 1) endLine(console);
-    writeText(console, text);
-    if (endsLine) endLine(console);
+    StreamGathering out{console};
+    int& column = console.screen.streamColumn;
+    for (const std::string_view item : items) {
+        if (itemGoesOnNextLine(item, column)) {
+            out.add(streamLineEnd);
+            column = 1;
+        }
+        out.add(item);
+        column += static_cast<int>(item.size());
+    }
+    if (endsLine) {
+        out.add(streamLineEnd);
+        column = 1;
+    }
+    out.flush();
 }
 
 void endLine(Console& console) {
     if (!outputIsScreen(console)) {
-        console.host.writeOutput("\r\n");
+        console.host.writeOutput(streamLineEnd);
         console.screen.streamColumn = 1;
         return;
     }
