@@ -225,8 +225,7 @@ Text pollKey(Console& console) {
 
 Text readLine(Console& console, std::string_view prompt) {
     for (;;) {
-        writeText(console, prompt);
-        writeText(console, "? ");
+        writeText(console, {prompt, "? "});
         const Text answer = editAnswer(console);
         if (std::optional<Text> value = splitAnswer(answer)) return *value;
         endLine(console);

@@ -179,6 +179,19 @@ void writeText(Console& console, std::string_view text) {
     }
 }
 
+void writeText(Console& console, std::initializer_list<std::string_view> texts) {
+    if (outputIsScreen(console)) {
+        for (const std::string_view text : texts) writeText(console, text);
+        return;
+    }
+    StreamGathering out{console};
+    for (const std::string_view text : texts) {
+        out.add(text);
+        console.screen.streamColumn += static_cast<int>(text.size());
+    }
+    out.flush();
+}
+
 void endProgram(Console& console) {
     refreshDisplay(console);
     throw ProgramEnd{};

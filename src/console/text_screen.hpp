@@ -30,6 +30,8 @@ void endLine(Console& console);
 bool printWholeLines(Console& console, std::string_view lines);
 // Characters at the cursor, without the line-fit rule.
 void writeText(Console& console, std::string_view text);
+// Several texts so, in turn; redirected output gets them in one piece.
+void writeText(Console& console, std::initializer_list<std::string_view> texts);
 // Plain teletype output: each character into the cell at the cursor keeping
 // that cell's attribute, 13 to column 1, 10 one row down (scrolling the
 // window). Redirected output gets the bytes themselves.
