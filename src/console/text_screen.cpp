@@ -36,8 +36,12 @@ bool itemGoesOnNextLine(std::string_view item, int column) {
 // Redirected output that one console operation writes, gathered so that it
 // goes to the host in one piece (or in a few, when it is long).
 struct StreamGathering {
+    // The bytes are left as they are until written: clearing them would cost
+    // more than the copy into them.
+    explicit StreamGathering(Console& into) : console(into) {}
+
     Console& console;
-    std::array<char, 256> bytes{};
+    std::array<char, 256> bytes;
     std::size_t length = 0;
 
     void add(std::string_view text) {
@@ -132,7 +136,7 @@ void printItems(Console& console, std::initializer_list<std::string_view> items,
     }
     // The stream has no line of its own to fill, so its column can pass 81;
     // an empty item still fits there.
-    StreamGathering out{console};
+    StreamGathering out(console);
     int& column = console.screen.streamColumn;
     for (const std::string_view item : items) {
         if (itemGoesOnNextLine(item, column)) {
@@ -184,7 +188,7 @@ void writeText(Console& console, std::initializer_list<std::string_view> texts) 
         for (const std::string_view text : texts) writeText(console, text);
         return;
     }
-    StreamGathering out{console};
+    StreamGathering out(console);
     for (const std::string_view text : texts) {
         out.add(text);
         console.screen.streamColumn += static_cast<int>(text.size());
