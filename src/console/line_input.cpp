@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds noWait{0};
 // many at a time.
 constexpr std::size_t mostHeldCharacters = 16;
 
-// The bytes of redirected input that are no key at all: 0, 10 and 253.
+// The bytes of redirected input that are no key at all: 0, 253, and 10 (a line ended by 13 and 10 is one answer).
 bool passedOverInStream(std::uint8_t byte) { return byte == 0 || byte == '\n' || byte == ignoredCharacter; }
 
 // One line input under way.
@@ -42,7 +42,6 @@ std::optional<Key> nextLineKey(Console& console) {
             case StreamInputKind::breakKey: return ctrlBreakKey();
             case StreamInputKind::byte: break;
         }
-        // A line ended by 13 and 10 is one answer: the 10 does nothing.
         if (passedOverInStream(input.byte)) continue;
         return characterKey(input.byte);
     }
@@ -63,8 +62,9 @@ void showEdit(LineInput& input, const Text& before) {
 
 void putGroup(LineInput& input, std::string_view group) {
     // Only a screen needs the answer as it was, to write again what changed.
-    const Text before = outputIsScreen(input.console) ? input.edit.answer : Text{};
-    if (!putCharacters(input.edit, group)) {
+    const bool fits = static_cast<int>(group.size()) <= charactersThatFit(input.edit);
+    const Text before = fits && outputIsScreen(input.console) ? input.edit.answer : Text{};
+    if (!fits || !putCharacters(input.edit, group)) {
         input.console.host.soundBell();
         return;
     }
