@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Once the keys have run out the run ends: the title screen would otherwise poll for ever.
     host.endWhenScriptRunsOut = true;
     host.onScreenShown = checkCursor;
-    if (modes.inputIsConsole) {
+    if (modes.inputIsTerminal) {
         for (std::size_t i = 1; i < size; ++i) {
             if (data[i] != 0) {
                 host.press(veltrane::characterKey(data[i]));

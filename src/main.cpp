@@ -7,24 +7,12 @@
 #include "command_line.hpp"
 #include "host/host_refusal.hpp"
 #if defined(_WIN32)
-#include "host/windows/console_host.hpp"
+#include "platform/windows/host.hpp"
 #else
-#include "host/posix/terminal_host.hpp"
+#include "platform/posix/host.hpp"
 #endif
 
 extern char** environ;  // the process's environment
-
-namespace {
-
-std::unique_ptr<veltrane::HostPort> openThisMachinesHost(veltrane::HostModes& modes) {
-#if defined(_WIN32)
-    return veltrane::openConsoleHost(modes);
-#else
-    return veltrane::openTerminalHost(modes);
-#endif
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (const auto answer = veltrane::answerCommandLine(argc, argv)) {
@@ -35,7 +23,7 @@ int main(int argc, char** argv) {
     veltrane::HostModes modes;
     std::unique_ptr<veltrane::HostPort> host;
     try {
-        host = openThisMachinesHost(modes);
+        host = veltrane::openHost(modes);
     } catch (const veltrane::HostRefusal& refusal) {
         std::fprintf(stderr, "%s\n", refusal.what());
         return 1;

@@ -6,7 +6,7 @@
 #include "console/line_input.hpp"
 #include "numeric/number_text.hpp"
 #include "numeric/real_number.hpp"
-#include "console/colours.hpp"
+#include "calculator/colours.hpp"
 #include "console/text_screen.hpp"
 
 namespace veltrane {

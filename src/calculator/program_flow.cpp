@@ -10,7 +10,7 @@
 #include "console/line_input.hpp"
 #include "console/run_end.hpp"
 #include "console/startup_checks.hpp"
-#include "console/colours.hpp"
+#include "calculator/colours.hpp"
 #include "console/text_screen.hpp"
 
 namespace veltrane {
@@ -36,7 +36,7 @@ void showTitleUntilKey(Console& console) {
     clearScreen(console);
     drawTitleScreen(console);
     while (textEquals(pollKey(console), "")) {
-        if (outputIsScreen(console)) drawTitleScreen(console);
+        if (console.modes.outputIsTerminal) drawTitleScreen(console);
     }
 }
 

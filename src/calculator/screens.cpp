@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "calculator/build_settings.hpp"
-#include "console/colours.hpp"
+#include "calculator/colours.hpp"
 #include "console/text_screen.hpp"
 
 namespace veltrane {

@@ -42,7 +42,7 @@ void putAnswerCell(Console& console, AnswerPlace& place, int index, char charact
 }  // namespace
 
 AnswerPlace answerPlaceAtCursor(const Console& console) {
-    if (!outputIsScreen(console)) return {};
+    if (!console.modes.outputIsTerminal) return {};
     return {console.screen.column, {console.screen.row}};
 }
 

@@ -33,7 +33,7 @@ void removeUnderCursor(AnswerEdit& edit);   // Del
 void removeToEnd(AnswerEdit& edit);         // Ctrl+End
 void removeAll(AnswerEdit& edit);           // Esc
 void moveLeft(AnswerEdit& edit);
-// At the end of the answer Right puts a space in instead, as a typed one.
+// Not past the end of the answer (there the line input types a space instead).
 void moveRight(AnswerEdit& edit);
 void moveHome(AnswerEdit& edit);
 void moveEnd(AnswerEdit& edit);

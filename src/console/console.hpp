@@ -15,7 +15,6 @@ struct TextScreen {
     ScreenCells cells;
     int row = 1;
     int column = 1;            // 1 to 80, or 81 for the full-line state
-    int colour = 7;            // foreground number 0 to 31
     std::uint8_t attribute = 7;
     int streamColumn = 1;      // column on redirected output, from the last end of line
 };
@@ -30,12 +29,9 @@ struct Console {
 
 inline Console makeConsole(HostPort& host, HostModes modes) { return Console{host, modes, {}, {}, false}; }
 
-// Output goes to the screen model (the console), not to a redirected stream.
-inline bool outputIsScreen(const Console& console) { return console.modes.outputIsConsole; }
-
-// Standard input and standard output are both the console.
-inline bool bothStreamsAreConsole(const Console& console) {
-    return console.modes.inputIsConsole && console.modes.outputIsConsole;
+// Standard input and standard output are both the terminal.
+inline bool bothStreamsAreTerminals(const Console& console) {
+    return console.modes.inputIsTerminal && console.modes.outputIsTerminal;
 }
 
 }  // namespace veltrane

@@ -40,7 +40,7 @@ void reportFailure(Console& console, const RunFailure& failure) {
 void reportBreak(Console& console) { writeTeletype(console, "*Break*"); }
 
 void closeRun(Console& console) {
-    if (!bothStreamsAreConsole(console)) return;
+    if (!bothStreamsAreTerminals(console)) return;
     writeTeletype(console, "\r\nHit any key to return to system");
     refreshDisplay(console);
     // Keys typed before the line appeared or during the pause must not

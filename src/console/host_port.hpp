@@ -12,11 +12,11 @@
 
 namespace veltrane {
 
-// Whether standard input and standard output are the console (a terminal),
-// found once at start.
+// Whether standard input and standard output are a terminal (the console
+// on Windows), found once at start; otherwise they are redirected streams.
 struct HostModes {
-    bool inputIsConsole = true;
-    bool outputIsConsole = true;
+    bool inputIsTerminal = true;
+    bool outputIsTerminal = true;
 };
 
 enum class StreamInputKind : std::uint8_t { byte, endOfInput, breakKey };
@@ -34,7 +34,7 @@ class HostPort {
 public:
     virtual ~HostPort() = default;
 
-    // Keyboard (input is the console). keyWaiting waits at most `wait` for a
+    // Keyboard (input is a terminal). keyWaiting waits at most `wait` for a
     // key to arrive (zero: only test; noDeadline: as long as it takes) and
     // takes nothing; takeKey takes the first waiting key, waiting as long as
     // it takes.
@@ -55,7 +55,7 @@ public:
     virtual std::string_view inputBytesWaiting() { return {}; }
     virtual void takeInputBytes(std::size_t count) { (void)count; }
 
-    // Output is the console: make the terminal show these cells and cursor.
+    // Output is a terminal: make the terminal show these cells and cursor.
     virtual void showScreen(const ScreenCells& cells, const CursorLook& cursor) = 0;
     // Output is redirected: these bytes go to standard output.
     virtual void writeOutput(std::string_view bytes) = 0;

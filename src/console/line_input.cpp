@@ -14,15 +14,12 @@ namespace veltrane {
 
 namespace {
 
-// A test for a waiting key that does not wait.
+// A look at the keyboard that does not wait: whether another key is there already.
 constexpr std::chrono::milliseconds noWait{0};
 
 // Characters typed faster than they are echoed go in together, up to this
 // many at a time.
 constexpr std::size_t mostHeldCharacters = 16;
-
-// The bytes of redirected input that are no key at all: 0, 253, and 10 (a line ended by 13 and 10 is one answer).
-bool passedOverInStream(std::uint8_t byte) { return byte == 0 || byte == '\n' || byte == ignoredCharacter; }
 
 // One line input under way.
 struct LineInput {
@@ -34,7 +31,7 @@ struct LineInput {
 
 // The next key for a line input; nothing at the end of redirected input.
 std::optional<Key> nextLineKey(Console& console) {
-    if (console.modes.inputIsConsole) return console.host.takeKey();
+    if (console.modes.inputIsTerminal) return console.host.takeKey();
     for (;;) {
         const StreamInput input = console.host.readInputByte();
         switch (input.kind) {
@@ -47,15 +44,16 @@ std::optional<Key> nextLineKey(Console& console) {
     }
 }
 
-// Redirected input never counts as waiting: a run is the same however fast its bytes come.
+// Redirected input never counts as waiting: each of its bytes goes in as if
+// on its own, and a run is the same however fast the bytes come.
 bool anotherKeyWaiting(Console& console) {
-    return console.modes.inputIsConsole && console.host.keyWaiting(noWait);
+    return console.modes.inputIsTerminal && console.host.keyWaiting(noWait);
 }
 
 // The screen follows the answer: written again where it changed, the
 // cursor back on the cursor index's cell.
 void showEdit(LineInput& input, const Text& before) {
-    if (!outputIsScreen(input.console)) return;
+    if (!input.console.modes.outputIsTerminal) return;
     echoAnswerChange(input.console, input.place, before, input.edit.answer);
     moveScreenCursorTo(input.console, input.place, input.edit.answer, input.edit.cursor);
 }
@@ -63,13 +61,13 @@ void showEdit(LineInput& input, const Text& before) {
 void putGroup(LineInput& input, std::string_view group) {
     // Only a screen needs the answer as it was, to write again what changed.
     const bool fits = static_cast<int>(group.size()) <= charactersThatFit(input.edit);
-    const Text before = fits && outputIsScreen(input.console) ? input.edit.answer : Text{};
+    const Text before = fits && input.console.modes.outputIsTerminal ? input.edit.answer : Text{};
     if (!fits || !putCharacters(input.edit, group)) {
         input.console.host.soundBell();
         return;
     }
     // Redirected output is a transcript: what goes into the answer goes there.
-    if (!outputIsScreen(input.console)) writeText(input.console, group);
+    if (!input.console.modes.outputIsTerminal) writeText(input.console, group);
     showEdit(input, before);
 }
 
@@ -87,12 +85,12 @@ void holdCharacter(LineInput& input, std::uint8_t code) {
 
 // Where "*Break*" and the failure report begin.
 void moveToAnswerEnd(LineInput& input) {
-    if (outputIsScreen(input.console))
+    if (input.console.modes.outputIsTerminal)
         moveScreenCursorTo(input.console, input.place, input.edit.answer, answerLength(input.edit));
 }
 
 void showWaitingCursor(LineInput& input) {
-    if (outputIsScreen(input.console))
+    if (input.console.modes.outputIsTerminal)
         input.console.cursor =
             waitingCursorLook(input.place, input.edit.cursor, input.edit.insertMode, input.console.screen.attribute);
     refreshDisplay(input.console);
@@ -140,7 +138,7 @@ void putWaitingCharacters(LineInput& input);
 Text editAnswer(Console& console) {
     LineInput input{console, AnswerEdit{}, answerPlaceAtCursor(console), Text{}};
     // A prompt that filled its row leaves the answer to begin on the next.
-    if (outputIsScreen(console)) moveScreenCursorTo(console, input.place, input.edit.answer, 0);
+    if (console.modes.outputIsTerminal) moveScreenCursorTo(console, input.place, input.edit.answer, 0);
     for (;;) {
         // Held characters mean a key is waiting: no wait, no redraw.
         if (input.held.empty()) showWaitingCursor(input);
@@ -179,7 +177,7 @@ Text editAnswer(Console& console) {
 // feed after the last answer's carriage return); every other byte is a key
 // of its own.
 void putWaitingCharacters(LineInput& input) {
-    if (input.console.modes.inputIsConsole || outputIsScreen(input.console)) return;
+    if (input.console.modes.inputIsTerminal || input.console.modes.outputIsTerminal) return;
     HostPort& host = input.console.host;
     for (;;) {
         const std::string_view waiting = host.inputBytesWaiting();
@@ -216,7 +214,7 @@ Text pollRedirectedInput(Console& console) {
 // without a deadline: the loop neither burns the processor nor wakes it.
 Text pollKey(Console& console) {
     refreshDisplay(console);
-    if (!console.modes.inputIsConsole) return pollRedirectedInput(console);
+    if (!console.modes.inputIsTerminal) return pollRedirectedInput(console);
     while (console.host.keyWaiting(noDeadline)) {
         if (std::optional<Text> text = polledKeyText(console.host.takeKey())) return *text;
     }
@@ -238,7 +236,7 @@ bool textEquals(std::string_view a, std::string_view b) { return a == b; }
 
 void pauseUnlessKey(Console& console, std::chrono::milliseconds longest) {
     refreshDisplay(console);
-    if (console.modes.inputIsConsole) console.host.keyWaiting(longest);
+    if (console.modes.inputIsTerminal) console.host.keyWaiting(longest);
 }
 
 }  // namespace veltrane

@@ -40,6 +40,10 @@ struct LineKeyMeaning {
 
 LineKeyMeaning lineKeyMeaning(Key key);
 
+// The bytes of redirected input that are no key at all for a line input: 0,
+// 253, and 10, so that a line ended by 13 and 10 is one answer.
+constexpr bool passedOverInStream(std::uint8_t byte) { return byte == 0 || byte == '\n' || byte == ignoredCharacter; }
+
 // The character key of `code` puts its code into the answer (the action
 // putCharacter), from a table of all 256 codes.
 bool putsCharacter(std::uint8_t code);

@@ -29,7 +29,6 @@ struct ScreenCells {
 };
 
 constexpr int foregroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
-constexpr int backgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
 constexpr bool blinks(std::uint8_t attribute) { return (attribute & blinkBit) != 0; }
 
 enum class CursorShape : std::uint8_t { underline, halfBlock };

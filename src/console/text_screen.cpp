@@ -99,7 +99,7 @@ std::uint8_t attributeOfColour(int colour) {
 void clearScreen(Console& console) {
     TextScreen& screen = console.screen;
     // Redirected output shows no cells: a transcript has nothing to clear.
-    if (!outputIsScreen(console)) {
+    if (!console.modes.outputIsTerminal) {
         screen.row = 1;
         screen.column = 1;
         return;
@@ -112,7 +112,6 @@ void clearScreen(Console& console) {
 
 void setColour(Console& console, int colour, std::source_location where) {
     if (colour < 0 || colour > highestColour) raiseFailure(failure::illegalFunctionCall, where);
-    console.screen.colour = colour;
     console.screen.attribute = attributeOfColour(colour);
 }
 
@@ -126,7 +125,7 @@ void positionCursor(Console& console, int row, int column, std::source_location 
 void printText(Console& console, std::string_view text, bool endsLine) { printItems(console, {text}, endsLine); }
 
 void printItems(Console& console, std::initializer_list<std::string_view> items, bool endsLine) {
-    if (outputIsScreen(console)) {
+    if (console.modes.outputIsTerminal) {
         for (const std::string_view item : items) {
             if (itemGoesOnNextLine(item, console.screen.column)) endLine(console);
             writeText(console, item);
@@ -154,7 +153,7 @@ void printItems(Console& console, std::initializer_list<std::string_view> items,
 }
 
 void endLine(Console& console) {
-    if (!outputIsScreen(console)) {
+    if (!console.modes.outputIsTerminal) {
         console.host.writeOutput(streamLineEnd);
         console.screen.streamColumn = 1;
         return;
@@ -164,14 +163,14 @@ void endLine(Console& console) {
 }
 
 bool printWholeLines(Console& console, std::string_view lines) {
-    if (outputIsScreen(console) || console.screen.streamColumn != 1) return false;
+    if (console.modes.outputIsTerminal || console.screen.streamColumn != 1) return false;
     console.host.writeOutput(lines);
     return true;
 }
 
 void writeText(Console& console, std::string_view text) {
     if (text.empty()) return;
-    if (!outputIsScreen(console)) {
+    if (!console.modes.outputIsTerminal) {
         // A transcript, not a picture: long lines stay whole.
         console.host.writeOutput(text);
         console.screen.streamColumn += static_cast<int>(text.size());
@@ -184,7 +183,7 @@ void writeText(Console& console, std::string_view text) {
 }
 
 void writeText(Console& console, std::initializer_list<std::string_view> texts) {
-    if (outputIsScreen(console)) {
+    if (console.modes.outputIsTerminal) {
         for (const std::string_view text : texts) writeText(console, text);
         return;
     }
@@ -214,7 +213,7 @@ void lineFeed(TextScreen& screen) {
 }
 
 void refreshDisplay(Console& console) {
-    if (!outputIsScreen(console)) return;
+    if (!console.modes.outputIsTerminal) return;
     CursorLook look = console.cursor;
     if (!look.visible) {
         // A hidden cursor still tells the host where output stands, so the
@@ -238,7 +237,7 @@ void drawLabelLine(Console& console) {
 }
 
 void writeTeletype(Console& console, std::string_view text) {
-    if (outputIsScreen(console)) {
+    if (console.modes.outputIsTerminal) {
         writeTeletypeToScreen(console.screen, text);
     } else {
         writeTeletypeToStream(console, text);

@@ -100,6 +100,8 @@ constexpr std::array<GlyphAlias, 4> aliases{{
 
 }  // namespace
 
+char32_t glyphCodePoint(std::uint8_t code) { return codePage437[code]; }
+
 std::string_view glyphUtf8(std::uint8_t code) {
     const Utf8Glyph& glyph = utf8Glyphs[code];
     return {glyph.bytes.data(), glyph.length};

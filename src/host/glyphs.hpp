@@ -7,7 +7,10 @@
 
 namespace veltrane {
 
-// The UTF-8 text of code `code`'s glyph (a single-width code point).
+// The code point of code `code`'s glyph: one single-width character of the
+// basic plane.
+char32_t glyphCodePoint(std::uint8_t code);
+// Its UTF-8 text.
 std::string_view glyphUtf8(std::uint8_t code);
 // The one-byte ASCII stand-in for code `code` (itself for 32 to 126).
 std::string_view glyphAscii(std::uint8_t code);

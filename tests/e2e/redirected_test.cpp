@@ -215,6 +215,7 @@ struct UnusableStreamCase {
     int status;
     std::string errorOutput;
     std::function<std::string(Centring)> expected;
+    friend void PrintTo(const UnusableStreamCase& item, std::ostream* out) { *out << item.name; }
 };
 
 class UnusableStreams : public ::testing::TestWithParam<UnusableStreamCase> {};

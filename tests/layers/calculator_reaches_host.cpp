@@ -1,5 +1,5 @@
 // Must not build: the calculator cannot see the host's headers.
 #include "calculator/program_flow.hpp"
-#include "host/posix/terminal_host.hpp"
+#include "host/host_loop.hpp"
 
 int main() { return 0; }

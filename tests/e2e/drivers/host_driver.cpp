@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "host/posix/terminal_host.hpp"
+#include "platform/posix/host.hpp"
 
 namespace {
 
@@ -120,8 +120,8 @@ int outputAfterKey(HostPort& host) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "keys";
     HostModes modes;
-    auto host = openTerminalHost(modes);
-    report(std::string("modes ") + (modes.inputIsConsole ? "1" : "0") + (modes.outputIsConsole ? "1" : "0"));
+    auto host = openHost(modes);
+    report(std::string("modes ") + (modes.inputIsTerminal ? "1" : "0") + (modes.outputIsTerminal ? "1" : "0"));
     if (mode == "stream") return streamUntilEnd(*host);
     if (mode == "output") return outputAfterKey(*host);
     if (mode == "poll") return pollUntilQuit(*host);

@@ -1,0 +1,205 @@
+#include "platform/posix/host.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "host/host_loop.hpp"
+#include "platform/posix/emergency.hpp"
+#include "platform/posix/events.hpp"
+#include "platform/posix/modes.hpp"
+#include "platform/posix/output.hpp"
+#include "platform/posix/standard_descriptors.hpp"
+#include "platform/posix/window.hpp"
+
+namespace veltrane {
+namespace {
+
+bool hostOpen = false;
+
+// Milliseconds for poll() until `until` (rounded up, so the wait never ends
+// early and loops); -1 waits for ever.
+int waitTimeout(std::optional<HostClock::time_point> until, HostClock::time_point now) {
+    if (!until) return -1;
+    if (*until <= now) return 0;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
+    return static_cast<int>(std::min<long long>(left, INT_MAX));
+}
+
+bool readable(const pollfd& entry) { return (entry.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0; }
+
+void readKeyboard(KeyAssembly& keys, const pollfd& entry) {
+    if (entry.revents & POLLNVAL) endOnHangup();  // the keyboard's descriptor is gone
+    std::array<char, 1024> bytes;
+    const ssize_t got = ::read(STDIN_FILENO, bytes.data(), bytes.size());
+    if (got > 0) {
+        addBytes(keys, std::string_view(bytes.data(), static_cast<std::size_t>(got)), HostClock::now());
+    } else if (got == 0 || errno == EIO) {
+        endOnHangup();
+    }
+}
+
+void readStream(RedirectedInput& stream) {
+    const std::span<char> space = inputSpace(stream);
+    const ssize_t got = ::read(STDIN_FILENO, space.data(), space.size());
+    if (got >= 0) {
+        inputRead(stream, static_cast<std::size_t>(got));
+    } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        endOnInputFailure(errno);
+    }
+}
+
+// The terminal, its descriptors and signals: the operations the host loop runs on.
+struct PosixPlatform {
+    HostModes modes;
+    TerminalTraits traits;
+    bool drawsCells = false;
+    std::optional<termios> savedModes;  // set when the keyboard is a terminal in raw mode
+    bool givenBack = false;             // continued in the background: the terminal is not ours
+    // Events already acted on, against the handlers' counters.
+    std::sig_atomic_t interruptsSeen = emergency.interrupts;
+    std::sig_atomic_t resizesSeen = emergency.resizes;
+    std::sig_atomic_t continuesSeen = emergency.continues;
+
+    explicit PosixPlatform(HostModes found) : modes(found) {
+        if (modes.inputIsTerminal) savedModes = readModes(STDIN_FILENO);
+        if (savedModes) {
+            emergency.savedModes = *savedModes;
+            emergency.modesFd = STDIN_FILENO;
+        }
+        if (modes.outputIsTerminal) {
+            traits = windowTraits(STDOUT_FILENO);
+            emergency.drawingFd = STDOUT_FILENO;
+        }
+        // Handlers first, so that no way out finds the modes changed and unknown.
+        installEvents();
+        // Whatever way the process ends through exit(), the terminal comes back.
+        static const bool exitHookSet = std::atexit(giveBackAtExit) == 0;
+        (void)exitHookSet;
+        emergency.modesTaken = savedModes ? 1 : 0;
+        if (savedModes && !takeRawModes(STDIN_FILENO, *savedModes)) {
+            // A keyboard that cannot be raw is read as redirected input is, in the
+            // terminal's own modes, which are put back as they were.
+            const int error = errno;
+            if (!applyModes(STDIN_FILENO, *savedModes)) endOnModesFailure(error);
+            emergency.modesTaken = 0;
+            emergency.modesFd = -1;
+            savedModes.reset();
+        }
+        if (!savedModes) modes.inputIsTerminal = false;
+    }
+
+    ~PosixPlatform() {
+        if (emergency.modesTaken) {
+            if (!givenBack && savedModes && ownsTerminal(STDIN_FILENO) && !applyModes(STDIN_FILENO, *savedModes))
+                endOnModesFailure(errno);
+            emergency.modesTaken = 0;
+        }
+        removeEvents();
+        emergency.modesFd = -1;
+        emergency.drawingFd = -1;
+        hostOpen = false;
+    }
+    PosixPlatform(const PosixPlatform&) = delete;
+    PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+    // One poll() over the input and the self-pipe; true when it found
+    // something (bytes, a wake-up, a signal). Redirected input is read only
+    // when what was read before is used up.
+    bool takeInput(HostInput& input, std::optional<HostClock::time_point> until) {
+        const int timeout = waitTimeout(until, HostClock::now());
+        std::array<pollfd, 2> entries{};
+        nfds_t count = 0;
+        const bool reading = modes.inputIsTerminal || wantsMoreInput(input.stream);
+        if (reading) entries[count++] = {STDIN_FILENO, POLLIN, 0};
+        const bool wakeable = emergency.wakeReadFd >= 0;
+        if (wakeable) entries[count++] = {emergency.wakeReadFd, POLLIN, 0};
+        const int ready = ::poll(entries.data(), count, timeout);
+        if (ready < 0) return errno == EINTR;  // a signal: its handler has counted it
+        if (ready == 0) return false;
+        if (wakeable && readable(entries[count - 1])) drainWakePipe();
+        if (reading && readable(entries[0])) {
+            if (modes.inputIsTerminal) {
+                readKeyboard(input.keys, entries[0]);
+            } else {
+                readStream(input.stream);
+            }
+        }
+        return true;
+    }
+
+    // What the signal handlers counted: never acted on inside a handler,
+    // always in the loop that waits.
+    PlatformEvents takeEvents() {
+        PlatformEvents events;
+        if (emergency.continues != continuesSeen) {
+            continuesSeen = emergency.continues;
+            takeTerminalAgain(events);
+        }
+        // Also without a change of size: a SIGWINCH asks for a repaint.
+        if (emergency.resizes != resizesSeen) {
+            resizesSeen = emergency.resizes;
+            events.repaint = windowSize(STDOUT_FILENO);
+        }
+        events.breakKeys = emergency.interrupts - interruptsSeen;
+        interruptsSeen = emergency.interrupts;
+        // The terminal, in its own modes, may have echoed "^C" over the picture.
+        if (!modes.inputIsTerminal && events.breakKeys > 0) events.repaint = windowSize(STDOUT_FILENO);
+        events.away = givenBack;
+        return events;
+    }
+
+    void takeTerminalAgain(PlatformEvents& events) {
+        const int fd = modes.inputIsTerminal ? STDIN_FILENO : STDOUT_FILENO;
+        if (!ownsTerminal(fd)) {
+            // Continued in the background: touching the modes would stop us with
+            // SIGTTOU, and drawing would scribble over the shell. Wait for the
+            // SIGCONT that comes with the return to the foreground.
+            givenBack = true;
+            emergency.modesTaken = 0;
+            emergency.restore.drawingTaken = 0;
+            return;
+        }
+        givenBack = false;
+        // The run goes on only as it began: with a raw keyboard.
+        if (savedModes) {
+            emergency.modesTaken = 1;
+            if (!takeRawModes(STDIN_FILENO, *savedModes)) endOnModesFailure(errno);
+        }
+        // The terminal was someone else's meanwhile: what it shows is unknown.
+        events.repaint = windowSize(STDOUT_FILENO);
+    }
+
+    void writeFrame(std::string_view bytes) { writeAllToTerminal(bytes); }
+    std::size_t writeSomeOutput(std::string_view bytes) { return writeSomeToOutput(bytes, modes.outputIsTerminal); }
+    // The frame's own escape sequences set the cursor, and draw the cells.
+    void showCursor(bool, CursorShape) {}
+    void drawCells(const ScreenCells&, const CursorLook&) {}
+    void discardInput() { ::tcflush(STDIN_FILENO, TCIFLUSH); }
+    bool terminalIsOurs() const { return !givenBack && ownsTerminal(STDOUT_FILENO); }
+};
+
+}  // namespace
+
+std::unique_ptr<HostPort> openHost(HostModes& modes) {
+    if (hostOpen) throw std::logic_error("the terminal host is already open");
+    holdStandardDescriptors();
+    modes.inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
+    // A terminal that cannot place the cursor (TERM unset, empty or dumb)
+    // is no screen: it gets the plain stream, and keys are still read from it.
+    modes.outputIsTerminal = ::isatty(STDOUT_FILENO) == 1 && terminalPlacesCursor(std::getenv("TERM"));
+    hostOpen = true;
+    auto host = std::make_unique<CoreHost<PosixPlatform>>(emergency.restore, emergency.output, modes);
+    modes = host->modes();  // a keyboard that cannot be raw is read as redirected input
+    return host;
+}
+
+}  // namespace veltrane

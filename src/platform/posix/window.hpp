@@ -1,0 +1,15 @@
+#pragma once
+// The terminal's window on a descriptor: its size, and its traits from this
+// process's environment.
+#include "host/frames.hpp"
+#include "host/terminal_traits.hpp"
+
+namespace veltrane {
+
+// The size of the terminal on `fd`; 25 by 80 when it cannot be told.
+WindowSize windowSize(int fd);
+
+// The traits of the terminal on `fd`, its size among them.
+TerminalTraits windowTraits(int fd);
+
+}  // namespace veltrane

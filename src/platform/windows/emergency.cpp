@@ -1,0 +1,77 @@
+#include "platform/windows/emergency.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace veltrane {
+namespace {
+
+[[noreturn]] void endWithMessage(const char* what, DWORD error) {
+    const std::string message = std::string("veltrane: ") + what + ": error " + std::to_string(error) + "\r\n";
+    writeAllNow(GetStdHandle(STD_ERROR_HANDLE), message.data(), message.size());
+    ExitProcess(1);
+}
+
+}  // namespace
+
+EmergencyState emergency{};
+
+bool writeAllNow(HANDLE handle, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        DWORD written = 0;
+        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(length, 1U << 20));
+        if (!WriteFile(handle, bytes, part, &written, nullptr) || written == 0) return false;
+        bytes += written;
+        length -= written;
+    }
+    return true;
+}
+
+void emergencyGiveBack() {
+    EmergencyState& e = emergency;
+    const RestoreWrite restore = takeRestoreBytes(e.restore);
+    if (restore.cancelFirst) writeAllNow(e.outputHandle, "\x18", 1);
+    writeAllNow(e.outputHandle, restore.bytes.data(), restore.bytes.size());
+    if (InterlockedExchange(&e.outputTaken, 0)) {
+        if (e.cursorSaved) SetConsoleCursorInfo(e.outputHandle, &e.savedCursor);
+        SetConsoleMode(e.outputHandle, e.savedOutputMode);
+        SetConsoleOutputCP(e.savedOutputCodePage);
+    }
+    if (InterlockedExchange(&e.inputTaken, 0)) SetConsoleMode(e.inputHandle, e.savedInputMode);
+}
+
+void emergencyFlushOutput() {
+    const std::string_view bytes = takeOutputForWayOut(emergency.output);
+    writeAllNow(emergency.outputHandle, bytes.data(), bytes.size());
+}
+
+void giveBackAtExit() {
+    emergencyFlushOutput();
+    emergencyGiveBack();
+}
+
+void endOnHangup() {
+    emergencyGiveBack();
+    ExitProcess(consoleClosedStatus);
+}
+
+void endOnOutputFailure(DWORD error) {
+    dropOutput(emergency.output);  // what is buffered cannot go out
+    emergencyGiveBack();
+    // A reader that went away has cut the output short; it needs no message.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) ExitProcess(1);
+    endWithMessage("cannot write standard output", error);
+}
+
+void endOnInputFailure(DWORD error) {
+    giveBackAtExit();
+    endWithMessage("cannot read standard input", error);
+}
+
+void endOnModesFailure(DWORD error) {
+    giveBackAtExit();
+    endWithMessage("cannot set the console's modes", error);
+}
+
+}  // namespace veltrane

@@ -1,0 +1,232 @@
+// The host loop every platform shares, over a scripted platform: output goes
+// out before a wait that may block and not once per key already waiting,
+// keys wait while the window is too small, refused keys make one bell after
+// the frame, an interrupt stops redirected reading ahead of bytes read before,
+// a lost picture is repainted at once, nothing is drawn while the terminal is
+// someone else's, and the end gives the drawing back.
+#include "host/host_loop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace veltrane {
+namespace {
+
+struct Arrival {
+    std::string bytes;    // keyboard bytes, or a redirected read ("" is the input's end)
+    bool waiting = true;  // there at the first look; otherwise it comes during a wait
+    bool refused = false; // a character with no code came with it
+};
+
+struct Script {
+    std::deque<Arrival> arrivals;
+    std::deque<PlatformEvents> events;
+    std::vector<std::string> log;  // "look", "wait", "frame <bytes>", "output <bytes>", "discard"
+};
+
+struct ScriptedPlatform {
+    HostModes modes;
+    TerminalTraits traits;
+    bool drawsCells = false;
+    Script* script;
+
+    ScriptedPlatform(Script& s, HostModes found, TerminalTraits terminal) : modes(found), traits(terminal), script(&s) {}
+
+    bool takeInput(HostInput& input, std::optional<HostClock::time_point> until) {
+        const bool lookOnly = until && *until <= HostClock::now();
+        script->log.push_back(lookOnly ? "look" : "wait");
+        if (script->arrivals.empty() || (lookOnly && !script->arrivals.front().waiting)) {
+            if (!until) throw std::logic_error("the host waits for ever on an empty script");
+            if (!lookOnly) std::this_thread::sleep_until(*until);
+            return false;
+        }
+        const Arrival arrival = script->arrivals.front();
+        script->arrivals.pop_front();
+        if (modes.inputIsTerminal) {
+            addBytes(input.keys, arrival.bytes, HostClock::now());
+        } else {
+            std::copy(arrival.bytes.begin(), arrival.bytes.end(), inputSpace(input.stream).begin());
+            inputRead(input.stream, arrival.bytes.size());
+        }
+        input.refusedKey = arrival.refused;
+        return true;
+    }
+    PlatformEvents takeEvents() {
+        if (script->events.empty()) return {};
+        const PlatformEvents events = script->events.front();
+        script->events.pop_front();
+        return events;
+    }
+    void writeFrame(std::string_view bytes) { script->log.push_back("frame " + std::string(bytes)); }
+    std::size_t writeSomeOutput(std::string_view bytes) {
+        script->log.push_back("output " + std::string(bytes));
+        return bytes.size();
+    }
+    void showCursor(bool, CursorShape) {}
+    void drawCells(const ScreenCells&, const CursorLook&) { script->log.push_back("cells"); }
+    void discardInput() { script->log.push_back("discard"); }
+    bool terminalIsOurs() const { return true; }
+};
+
+using ScriptedHost = CoreHost<ScriptedPlatform>;
+
+constexpr HostModes keyboardAndStream{true, false};
+constexpr HostModes keyboardAndScreen{true, true};
+constexpr HostModes streams{false, false};
+
+struct HostLoop : ::testing::Test {
+    Script script;
+    RestoreBytes restore;
+    OutputBuffer output;
+    TerminalTraits traits;
+
+    std::unique_ptr<ScriptedHost> open(HostModes modes) {
+        return std::make_unique<ScriptedHost>(restore, output, script, modes, traits);
+    }
+    std::vector<std::string> entriesStartingWith(const std::string& start) const {
+        std::vector<std::string> found;
+        for (const std::string& entry : script.log)
+            if (entry.rfind(start, 0) == 0) found.push_back(entry);
+        return found;
+    }
+};
+
+ScreenCells screenWith(char c) {
+    ScreenCells cells;
+    cells.at(1, 1).character = static_cast<std::uint8_t>(c);
+    return cells;
+}
+
+TEST_F(HostLoop, OutputGoesOutBeforeAWaitThatMayBlock) {
+    script.arrivals.push_back({"x", false});
+    auto host = open(keyboardAndStream);
+    host->writeOutput("abc");
+    EXPECT_EQ(host->takeKey(), characterKey('x'));
+    EXPECT_EQ(script.log, (std::vector<std::string>{"look", "output abc", "wait"}));
+}
+
+TEST_F(HostLoop, KeysAlreadyWaitingWriteTheOutputOnceAtTheEnd) {
+    script.arrivals.push_back({"xy", true});
+    {
+        auto host = open(keyboardAndStream);
+        host->writeOutput("a");
+        EXPECT_EQ(host->takeKey(), characterKey('x'));
+        host->writeOutput("b");
+        EXPECT_EQ(host->takeKey(), characterKey('y'));
+        host->writeOutput("c");
+    }
+    EXPECT_EQ(entriesStartingWith("output"), (std::vector<std::string>{"output abc"}));
+}
+
+TEST_F(HostLoop, KeysWaitWhileTheWindowIsTooSmallButTheBreakKeyGoesAhead) {
+    traits.rows = 10;
+    script.arrivals.push_back({"a", true});
+    auto host = open(keyboardAndScreen);
+    EXPECT_FALSE(host->keyWaiting(std::chrono::milliseconds(0)));
+    script.arrivals.push_back({"\x03", true});
+    EXPECT_TRUE(host->keyWaiting(std::chrono::milliseconds(0)));
+    EXPECT_EQ(host->takeKey(), characterKey(3));
+}
+
+TEST_F(HostLoop, RefusedKeysMakeOneBellAfterTheFrame) {
+    auto host = open(keyboardAndScreen);
+    host->showScreen(screenWith('A'), CursorLook{});
+    host->soundBell();
+    script.arrivals.push_back({"", true, true});
+    host->keyWaiting(std::chrono::milliseconds(0));
+    host->pause(std::chrono::milliseconds(0));
+    const std::vector<std::string> frames = entriesStartingWith("frame");
+    ASSERT_EQ(frames.size(), 1U);
+    EXPECT_NE(frames[0].find('A'), std::string::npos);
+    EXPECT_EQ(std::count(frames[0].begin(), frames[0].end(), '\a'), 1);
+    EXPECT_EQ(frames[0].back(), '\a');
+}
+
+TEST_F(HostLoop, AnInterruptStopsRedirectedReadingAheadOfBytesReadBefore) {
+    script.arrivals.push_back({"ab", false});
+    script.arrivals.push_back({"", false});
+    auto host = open(streams);
+    EXPECT_EQ(host->readInputByte().byte, 'a');
+    PlatformEvents interrupt;
+    interrupt.breakKeys = 1;
+    script.events.push_back(interrupt);
+    EXPECT_EQ(host->readInputByte().kind, StreamInputKind::breakKey);
+    EXPECT_EQ(host->readInputByte().byte, 'b');
+    EXPECT_EQ(host->readInputByte().kind, StreamInputKind::endOfInput);
+    EXPECT_EQ(host->readInputByte().kind, StreamInputKind::endOfInput);
+}
+
+TEST_F(HostLoop, InterruptsFromOutsideAreKeysWhenTheKeyboardIsRead) {
+    PlatformEvents interrupt;
+    interrupt.ctrlCKeys = 1;
+    interrupt.breakKeys = 1;
+    script.events.push_back(interrupt);
+    auto host = open(keyboardAndStream);
+    EXPECT_EQ(host->takeKey(), characterKey(3));
+    EXPECT_EQ(host->takeKey(), ctrlBreakKey());
+}
+
+TEST_F(HostLoop, ALostPictureIsRepaintedAtOnceAndNothingIsDrawnWhileAway) {
+    auto host = open(keyboardAndScreen);
+    host->showScreen(screenWith('A'), CursorLook{});
+    host->pause(std::chrono::milliseconds(0));
+    PlatformEvents lost;
+    lost.repaint = WindowSize{};
+    script.events.push_back(lost);
+    EXPECT_FALSE(host->keyWaiting(std::chrono::milliseconds(0)));
+    const std::vector<std::string> frames = entriesStartingWith("frame");
+    ASSERT_EQ(frames.size(), 2U);
+    EXPECT_EQ(frames[1], frames[0]) << "the whole picture again";
+
+    PlatformEvents away;
+    away.away = true;
+    script.events.push_back(away);
+    script.events.push_back(away);
+    host->keyWaiting(std::chrono::milliseconds(0));
+    host->showScreen(screenWith('B'), CursorLook{});
+    host->pause(std::chrono::milliseconds(0));
+    EXPECT_EQ(entriesStartingWith("frame").size(), 2U);
+}
+
+TEST_F(HostLoop, TheEndGivesTheDrawingBackWithTheBytesPublishedForEveryOtherWayOut) {
+    {
+        auto host = open(keyboardAndScreen);
+        host->showScreen(screenWith('A'), CursorLook{});
+        host->pause(std::chrono::milliseconds(0));
+        EXPECT_EQ(restore.drawingTaken, 1);
+    }
+    EXPECT_EQ(restore.drawingTaken, 0);
+    const std::vector<std::string> frames = entriesStartingWith("frame");
+    ASSERT_EQ(frames.size(), 2U);
+    const std::string published(restore.bytes[restore.slot], restore.length[restore.slot]);
+    EXPECT_FALSE(published.empty());
+    EXPECT_EQ(frames[1], "frame " + published);
+}
+
+TEST_F(HostLoop, DiscardingKeysDropsTheTypeAheadAndWhatTheTerminalHolds) {
+    script.arrivals.push_back({"xy", true});
+    auto host = open(keyboardAndStream);
+    EXPECT_TRUE(host->keyWaiting(std::chrono::milliseconds(0)));
+    host->discardWaitingKeys();
+    EXPECT_FALSE(host->keyWaiting(std::chrono::milliseconds(0)));
+    EXPECT_EQ(entriesStartingWith("discard").size(), 1U);
+}
+
+TEST_F(HostLoop, APlatformThatDrawsCellsGetsThemInsteadOfEscapeSequences) {
+    auto host = open(keyboardAndScreen);
+    host->platform().drawsCells = true;
+    host->showScreen(screenWith('A'), CursorLook{});
+    host->soundBell();
+    host->pause(std::chrono::milliseconds(0));
+    EXPECT_EQ(entriesStartingWith("cells").size(), 1U);
+    EXPECT_EQ(entriesStartingWith("frame"), (std::vector<std::string>{"frame \a"}));
+}
+
+}  // namespace
+}  // namespace veltrane
