@@ -36,12 +36,14 @@ int waitTimeout(std::optional<HostClock::time_point> until, HostClock::time_poin
 
 bool readable(const pollfd& entry) { return (entry.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0; }
 
-void readKeyboard(KeyAssembly& keys, const pollfd& entry) {
+void readKeyboard(HostInput& input, const pollfd& entry) {
     if (entry.revents & POLLNVAL) endOnHangup();  // the keyboard's descriptor is gone
     std::array<char, 1024> bytes;
     const ssize_t got = ::read(STDIN_FILENO, bytes.data(), bytes.size());
     if (got > 0) {
-        addBytes(keys, std::string_view(bytes.data(), static_cast<std::size_t>(got)), HostClock::now());
+        addBytes(input.keys, std::string_view(bytes.data(), static_cast<std::size_t>(got)), HostClock::now());
+        // Less than asked for: the terminal had no more.
+        input.keyboardDrained = static_cast<std::size_t>(got) < bytes.size();
     } else if (got == 0 || errno == EIO) {
         endOnHangup();
     }
@@ -115,7 +117,7 @@ struct PosixPlatform {
     // something (bytes, a wake-up, a signal). Redirected input is read only
     // when what was read before is used up.
     bool takeInput(HostInput& input, std::optional<HostClock::time_point> until) {
-        const int timeout = waitTimeout(until, HostClock::now());
+        const int timeout = until ? waitTimeout(until, HostClock::now()) : -1;  // no clock for a wait without end
         std::array<pollfd, 2> entries{};
         nfds_t count = 0;
         const bool reading = modes.inputIsTerminal || wantsMoreInput(input.stream);
@@ -128,7 +130,7 @@ struct PosixPlatform {
         if (wakeable && readable(entries[count - 1])) drainWakePipe();
         if (reading && readable(entries[0])) {
             if (modes.inputIsTerminal) {
-                readKeyboard(input.keys, entries[0]);
+                readKeyboard(input, entries[0]);
             } else {
                 readStream(input.stream);
             }
