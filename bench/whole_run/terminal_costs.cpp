@@ -191,12 +191,16 @@ int main(int argc, char** argv) {
     std::printf("100 KB pasted into a full answer: %ld bells, %zu bytes\n",
                 static_cast<long>(std::count(pasted.begin(), pasted.end(), '\a')), pasted.size());
 
+    // The best of three pastes: the machine's other work only ever adds.
     constexpr std::size_t megabyte = 1024 * 1024;
-    const long long timeBefore = processorTimeOf(session.pid);
-    step(std::string(megabyte, '5'), milliseconds{500});
-    const long long timeAfter = processorTimeOf(session.pid);
-    std::printf("1 MB pasted into a full answer: %.1f ns of processor time a byte\n",
-                static_cast<double>(timeAfter - timeBefore) / megabyte);
+    double best = 0;
+    for (int paste = 0; paste < 3; ++paste) {
+        const long long timeBefore = processorTimeOf(session.pid);
+        step(std::string(megabyte, '5'), milliseconds{500});
+        const double perByte = static_cast<double>(processorTimeOf(session.pid) - timeBefore) / megabyte;
+        if (paste == 0 || perByte < best) best = perByte;
+    }
+    std::printf("1 MB pasted into a full answer: %.1f ns of processor time a byte (best of 3)\n", best);
 
     kill(session.pid, SIGTERM);
     waitpid(session.pid, nullptr, 0);

@@ -30,6 +30,12 @@ void decodePending(KeyAssembly& assembly, HostClock::time_point now) {
     const std::string_view pending = assembly.pending;
     std::size_t decoded = 0;
     while (decoded < pending.size()) {
+        // Most typed and pasted bytes are keys by themselves.
+        if (const std::optional<Key> key = singleByteKey(static_cast<std::uint8_t>(pending[decoded]))) {
+            assembly.typeAhead.push_back(*key);
+            ++decoded;
+            continue;
+        }
         // needMoreBytes comes only before the deadline: no bytes wait for ever.
         const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - assembly.arrivals[decoded]);
         const KeyDecoding decoding = decodeKey(pending.substr(decoded), since);

@@ -36,14 +36,18 @@ int waitTimeout(std::optional<HostClock::time_point> until, HostClock::time_poin
 
 bool readable(const pollfd& entry) { return (entry.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0; }
 
+// Below this a read is typing rather than a piece of a paste.
+constexpr std::size_t pastePiece = 1024;
+
 void readKeyboard(HostInput& input, const pollfd& entry) {
     if (entry.revents & POLLNVAL) endOnHangup();  // the keyboard's descriptor is gone
-    std::array<char, 1024> bytes;
+    std::array<char, 4096> bytes;
     const ssize_t got = ::read(STDIN_FILENO, bytes.data(), bytes.size());
     if (got > 0) {
         addBytes(input.keys, std::string_view(bytes.data(), static_cast<std::size_t>(got)), HostClock::now());
-        // Less than asked for: the terminal had no more.
-        input.keyboardDrained = static_cast<std::size_t>(got) < bytes.size();
+        // A few bytes are typing, and the terminal had no more; a paste comes
+        // in pieces of kilobytes, and its next piece may be on the way.
+        input.keyboardDrained = static_cast<std::size_t>(got) < pastePiece;
     } else if (got == 0 || errno == EIO) {
         endOnHangup();
     }
