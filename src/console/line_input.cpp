@@ -194,7 +194,10 @@ void putWaitingCharacters(LineInput& input) {
             writeText(input.console, fitting);
         }
         for (std::size_t refused = fitting.size(); refused < run.size(); ++refused) host.soundBell();
+        // A byte that is a key of its own ends the answer's run; one that is no key goes on with it.
+        const bool goesOn = runEnd < waiting.size() && passedOverInStream(byteAt(runEnd));
         host.takeInputBytes(runEnd);
+        if (!goesOn) return;
     }
 }
 
