@@ -131,7 +131,7 @@ void actOnKey(LineInput& input, LineAction action) {
     showEdit(input, before);
 }
 
-void putWaitingCharacters(LineInput& input);
+std::optional<Key> putWaitingCharacters(LineInput& input);
 
 // Steps 2 to 4 of a line input: from an empty answer to Enter and its end
 // of line. Gives the answer as typed.
@@ -142,8 +142,8 @@ Text editAnswer(Console& console) {
     for (;;) {
         // Held characters mean a key is waiting: no wait, no redraw.
         if (input.held.empty()) showWaitingCursor(input);
-        putWaitingCharacters(input);
-        const std::optional<Key> key = nextLineKey(console);
+        const std::optional<Key> keyAfterRun = putWaitingCharacters(input);
+        const std::optional<Key> key = keyAfterRun ? keyAfterRun : nextLineKey(console);
         console.cursor.visible = false;
         if (!key) {
             moveToAnswerEnd(input);
@@ -174,10 +174,11 @@ Text editAnswer(Console& console) {
 // the outcome they would have one by one: those that fit go into the answer
 // and the transcript together, and each one past the longest answer sounds
 // the bell. The bytes that are no key are passed over on the way (the line
-// feed after the last answer's carriage return); every other byte is a key
-// of its own.
-void putWaitingCharacters(LineInput& input) {
-    if (input.console.modes.inputIsTerminal || input.console.modes.outputIsTerminal) return;
+// feed after the last answer's carriage return). Gives the key that ends the
+// run, taken, when it was read too (the carriage return, as a rule); none
+// when the next byte is still to be read.
+std::optional<Key> putWaitingCharacters(LineInput& input) {
+    if (input.console.modes.inputIsTerminal || input.console.modes.outputIsTerminal) return std::nullopt;
     HostPort& host = input.console.host;
     for (;;) {
         const std::string_view waiting = host.inputBytesWaiting();
@@ -186,7 +187,6 @@ void putWaitingCharacters(LineInput& input) {
         while (passedOver < waiting.size() && passedOverInStream(byteAt(passedOver))) ++passedOver;
         std::size_t runEnd = passedOver;
         while (runEnd < waiting.size() && putsCharacter(byteAt(runEnd))) ++runEnd;
-        if (runEnd == 0) return;
         const std::string_view run = waiting.substr(passedOver, runEnd - passedOver);
         const std::string_view fitting = run.substr(0, static_cast<std::size_t>(charactersThatFit(input.edit)));
         if (!fitting.empty()) {
@@ -194,10 +194,18 @@ void putWaitingCharacters(LineInput& input) {
             writeText(input.console, fitting);
         }
         for (std::size_t refused = fitting.size(); refused < run.size(); ++refused) host.soundBell();
-        // A byte that is a key of its own ends the answer's run; one that is no key goes on with it.
-        const bool goesOn = runEnd < waiting.size() && passedOverInStream(byteAt(runEnd));
-        host.takeInputBytes(runEnd);
-        if (!goesOn) return;
+        if (runEnd == waiting.size()) {
+            host.takeInputBytes(runEnd);
+            return std::nullopt;
+        }
+        // A byte that is no key goes on with the run; any other is the key after it.
+        const std::uint8_t next = byteAt(runEnd);
+        if (passedOverInStream(next)) {
+            host.takeInputBytes(runEnd);
+            continue;
+        }
+        host.takeInputBytes(runEnd + 1);
+        return characterKey(next);
     }
 }
 

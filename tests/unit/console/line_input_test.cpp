@@ -717,7 +717,7 @@ TEST(TranscriptOutput, ARedirectedAnswerTakenAsAGroupIsTheSameAsByteByByte) {
     Console console = makeConsole(host, {false, false});
     EXPECT_EQ(readLine(console, "Q"), "1000");
     EXPECT_EQ(readLine(console, "R"), "1500");
-    EXPECT_EQ(host.streamReads, 2);  // the two carriage returns; the line feed is passed over in the run
+    EXPECT_EQ(host.streamReads, 0);  // the answers, the carriage returns and the line feed all as read ahead
     EXPECT_EQ(host.output, "Q? 1000\r\nR? 1500\r\n");
 
     const StreamRun refused = runLineInputs(tooLong, {}, true);
