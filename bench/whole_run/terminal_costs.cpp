@@ -201,6 +201,9 @@ int main(int argc, char** argv) {
         if (paste == 0 || perByte < best) best = perByte;
     }
     std::printf("1 MB pasted into a full answer: %.1f ns of processor time a byte (best of 3)\n", best);
+    const std::optional<long> pasteCalls =
+        systemCallsWhile(session.pid, [&] { step(std::string(megabyte, '6'), milliseconds{500}); });
+    if (pasteCalls) std::printf("1 MB pasted into a full answer: %ld system calls (strace attached)\n", *pasteCalls);
 
     kill(session.pid, SIGTERM);
     waitpid(session.pid, nullptr, 0);

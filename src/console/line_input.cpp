@@ -142,8 +142,8 @@ Text editAnswer(Console& console) {
     for (;;) {
         // Held characters mean a key is waiting: no wait, no redraw.
         if (input.held.empty()) showWaitingCursor(input);
-        const std::optional<Key> keyAfterRun = putWaitingCharacters(input);
-        const std::optional<Key> key = keyAfterRun ? keyAfterRun : nextLineKey(console);
+        std::optional<Key> key = putWaitingCharacters(input);
+        if (!key) key = nextLineKey(console);
         console.cursor.visible = false;
         if (!key) {
             moveToAnswerEnd(input);

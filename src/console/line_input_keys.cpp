@@ -92,14 +92,9 @@ LineKeyMeaning extendedMeaning(std::uint8_t scanCode) {
 
 }  // namespace
 
-LineKeyMeaning lineKeyMeaning(Key key) {
-    switch (key.kind) {
-        case KeyKind::character: return characterMeaning(key.code);
-        case KeyKind::extended: return extendedMeaning(key.code);
-        case KeyKind::ctrlBreak: return endsInsert(LineAction::breakKey);
-    }
-    return acts(LineAction::nothing);
-}
+LineKeyMeaning characterKeyMeaning(std::uint8_t code) { return characterMeaning(code); }
+
+LineKeyMeaning extendedKeyMeaning(std::uint8_t scanCode) { return extendedMeaning(scanCode); }
 
 bool putsCharacter(std::uint8_t code) { return characterPutTable[code]; }
 
