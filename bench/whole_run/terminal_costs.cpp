@@ -75,13 +75,15 @@ std::string readUntilQuiet(Session& session, milliseconds quiet = milliseconds{3
     return got;
 }
 
-void send(Session& session, const std::string& bytes) {
+// `between` is the pause for output after each piece: none writes as fast as
+// the terminal takes the bytes, as a terminal pastes.
+void send(Session& session, const std::string& bytes, milliseconds between = milliseconds{1}) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         // Keep reading while writing, so that neither side blocks on a full terminal.
         const ssize_t count = write(session.master, bytes.data() + done, std::min<std::size_t>(4096, bytes.size() - done));
         if (count > 0) done += static_cast<std::size_t>(count);
-        readUntilQuiet(session, milliseconds{1});
+        readUntilQuiet(session, between);
     }
 }
 
@@ -166,9 +168,10 @@ int main(int argc, char** argv) {
     std::printf("bytes written while the title waits: %zu\n", idleBytes.size());
 
     // What a step writes: everything read from sending its keys until quiet.
-    const auto step = [&session](const std::string& keys, milliseconds quiet = milliseconds{300}) {
+    const auto step = [&session](const std::string& keys, milliseconds quiet = milliseconds{300},
+                                 milliseconds between = milliseconds{1}) {
         const std::size_t before = session.received.size();
-        send(session, keys);
+        send(session, keys, between);
         readUntilQuiet(session, quiet);
         return session.received.substr(before);
     };
@@ -191,18 +194,19 @@ int main(int argc, char** argv) {
     std::printf("100 KB pasted into a full answer: %ld bells, %zu bytes\n",
                 static_cast<long>(std::count(pasted.begin(), pasted.end(), '\a')), pasted.size());
 
-    // The best of three pastes: the machine's other work only ever adds.
+    // The best of three pastes, written as fast as the terminal takes them:
+    // the machine's other work only ever adds.
     constexpr std::size_t megabyte = 1024 * 1024;
     double best = 0;
     for (int paste = 0; paste < 3; ++paste) {
         const long long timeBefore = processorTimeOf(session.pid);
-        step(std::string(megabyte, '5'), milliseconds{500});
+        step(std::string(megabyte, '5'), milliseconds{500}, milliseconds{0});
         const double perByte = static_cast<double>(processorTimeOf(session.pid) - timeBefore) / megabyte;
         if (paste == 0 || perByte < best) best = perByte;
     }
     std::printf("1 MB pasted into a full answer: %.1f ns of processor time a byte (best of 3)\n", best);
     const std::optional<long> pasteCalls =
-        systemCallsWhile(session.pid, [&] { step(std::string(megabyte, '6'), milliseconds{500}); });
+        systemCallsWhile(session.pid, [&] { step(std::string(megabyte, '6'), milliseconds{500}, milliseconds{0}); });
     if (pasteCalls) std::printf("1 MB pasted into a full answer: %ld system calls (strace attached)\n", *pasteCalls);
 
     kill(session.pid, SIGTERM);
