@@ -1,14 +1,16 @@
 #include "command_line.hpp"
 
+#include <string>
 #include <string_view>
 
 #include "calculator/build_settings.hpp"
+#include "console/outside_text.hpp"
 
 namespace veltrane {
 namespace {
 
 constexpr std::string_view usage =
-    "Usage: veltrane [--help | --version]\n"
+    "Usage: veltrane [--help | -h | --version]\n"
     "\n"
     "Finds the standard 1 % (E96) resistor that, in parallel with a larger\n"
     "resistor you hold, comes closest to the resistance you need. Type the\n"
@@ -25,10 +27,11 @@ constexpr std::string_view usage =
     "  Ins                  insert or overwrite;  Tab: spaces to the next stop\n"
     "  Ctrl+T               labels on the bottom row;  Ctrl+C: stop the run\n"
     "\n"
-    "Redirected use: when standard input or output is not a terminal, input\n"
-    "bytes are keys and the output is plain text. The first byte leaves the\n"
-    "title screen; each answer ends with a carriage return (CR LF works, a lone\n"
-    "LF does not); byte 3 is Ctrl+C; the run ends where the input ends.\n"
+    "Redirected use: input bytes from a file or pipe are keys, and output into a\n"
+    "file or pipe is plain text (with only the input redirected, the screens are\n"
+    "drawn). The first byte leaves the title screen; each answer ends with a\n"
+    "carriage return (CR LF works, a lone LF does not); byte 3 is Ctrl+C; the\n"
+    "run ends where the input ends.\n"
     "  printf 'k1000\\r\\n1500\\r\\nb\\r\\n' | veltrane > result.txt\n"
     "\n"
     "Environment:\n"
@@ -42,21 +45,21 @@ constexpr std::string_view usage =
     "1 when standard output cannot be written; 2 for a bad argument; 255 when\n"
     "floating-point support cannot be set up.\n";
 
+// The end a closed output pipe brings, which is the operating system's.
+#if defined(_WIN32)
+constexpr std::string_view closedPipeNote = "A closed output pipe ends the run quietly, with status 1.\n";
+#else
+constexpr std::string_view closedPipeNote = "A closed output pipe ends the run by SIGPIPE (status 141 in a shell).\n";
+#endif
+
 // The argument as the error shows it: control bytes as \xHH, so that an
-// argument holding escape sequences cannot act on the terminal.
+// argument holding escape sequences cannot act on the terminal, and a long
+// one shortened to its start and its length.
 std::string quotedArgument(std::string_view argument) {
-    constexpr char hex[] = "0123456789ABCDEF";
-    std::string quoted = "'";
-    for (const unsigned char c : argument) {
-        if (c < 0x20 || c == 0x7F) {
-            quoted += "\\x";
-            quoted += hex[c >> 4];
-            quoted += hex[c & 0x0F];
-        } else {
-            quoted += static_cast<char>(c);
-        }
-    }
-    return quoted + "'";
+    constexpr std::size_t longestShown = 40;
+    const std::string_view shown = leadingPart(argument, longestShown);
+    if (shown.size() == argument.size()) return "'" + withControlsShown(argument) + "'";
+    return "'" + withControlsShown(shown) + "...' (" + std::to_string(argument.size()) + " bytes)";
 }
 
 CommandLineAnswer badArgument(std::string_view what, std::string_view argument) {
@@ -74,7 +77,7 @@ std::optional<CommandLineAnswer> answerCommandLine(int argumentCount, const char
     const bool version = first == "--version";
     if (!help && !version) return badArgument("unknown argument", first);
     if (argumentCount > 2) return badArgument("unexpected argument", arguments[2]);
-    if (help) return CommandLineAnswer{std::string(usage), false, 0};
+    if (help) return CommandLineAnswer{std::string(usage) + std::string(closedPipeNote), false, 0};
     return CommandLineAnswer{std::string("VELTRANE ") + settings::versionLine + "\n", false, 0};
 }
 

@@ -1,5 +1,7 @@
 // Joins the layers: this machine's host, and the program run on it.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -17,8 +19,11 @@ extern char** environ;  // the process's environment
 int main(int argc, char** argv) {
     if (const auto answer = veltrane::answerCommandLine(argc, argv)) {
         std::FILE* stream = answer->toStandardError ? stderr : stdout;
-        std::fputs(answer->text.c_str(), stream);
-        return std::fflush(stream) == 0 ? answer->exitStatus : 1;
+        if (std::fputs(answer->text.c_str(), stream) >= 0 && std::fflush(stream) == 0) return answer->exitStatus;
+        // A full or closed standard output: said where it can still be read.
+        const int error = errno;
+        if (stream == stdout) std::fprintf(stderr, "veltrane: cannot write standard output: %s\n", std::strerror(error));
+        return 1;
     }
     veltrane::HostModes modes;
     std::unique_ptr<veltrane::HostPort> host;

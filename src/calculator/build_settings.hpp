@@ -9,7 +9,7 @@
 #define VELTRANE_VERSION_LINE "Version 1.0   December 2026"
 #endif
 #ifndef VELTRANE_LICENCE_LINE
-#define VELTRANE_LICENCE_LINE "Free to copy and share for non-commercial use"
+#define VELTRANE_LICENCE_LINE "Free software under the MIT licence"
 #endif
 #ifndef VELTRANE_ADDRESS_NAME
 #define VELTRANE_ADDRESS_NAME "VELTRANE Software"

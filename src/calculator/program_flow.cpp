@@ -1,5 +1,6 @@
 #include "calculator/program_flow.hpp"
 
+#include <chrono>
 #include <new>
 #include <variant>
 
@@ -8,6 +9,7 @@
 #include "calculator/screens.hpp"
 #include "console/failure_report.hpp"
 #include "console/line_input.hpp"
+#include "console/outside_text.hpp"
 #include "console/run_end.hpp"
 #include "console/startup_checks.hpp"
 #include "calculator/colours.hpp"
@@ -97,12 +99,18 @@ FlowState askAgain(Console& console) {
     }
 }
 
+// The NO87 value goes out before anything else, its control bytes shown as
+// text. On a full screen it is a frame of its own, which the title screen
+// then replaces.
+void showNo87Message(Console& console, std::string_view message) {
+    writeTeletype(console, withControlsShown(message));
+    writeTeletype(console, "\r\n");
+    refreshDisplay(console);
+    if (console.modes.outputIsTerminal) console.host.pause(std::chrono::milliseconds::zero());
+}
+
 int runOnConsole(Console& console, const char* const* environment) {
-    if (const auto message = no87Message(environment)) {
-        writeTeletype(console, *message);
-        writeTeletype(console, "\r\n");
-        refreshDisplay(console);
-    }
+    if (const auto message = no87Message(environment)) showNo87Message(console, *message);
     if (const StartupOutcome startup = runStartupChecks(console); !startup.canRun) {
         refreshDisplay(console);
         return startup.exitStatus;

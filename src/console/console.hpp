@@ -29,6 +29,12 @@ struct Console {
 
 inline Console makeConsole(HostPort& host, HostModes modes) { return Console{host, modes, {}, {}, false}; }
 
+// The stream goes to a terminal that shows it: edits are echoed as edits,
+// not as a transcript.
+inline bool outputIsPlainTerminal(const Console& console) {
+    return !console.modes.outputIsTerminal && console.modes.outputIsPlainTerminal;
+}
+
 // Standard input and standard output are both the terminal.
 inline bool bothStreamsAreTerminals(const Console& console) {
     return console.modes.inputIsTerminal && console.modes.outputIsTerminal;

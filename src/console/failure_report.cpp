@@ -40,7 +40,13 @@ void reportFailure(Console& console, const RunFailure& failure) {
 void reportBreak(Console& console) { writeTeletype(console, "*Break*"); }
 
 void closeRun(Console& console) {
-    if (!bothStreamsAreTerminals(console)) return;
+    if (!bothStreamsAreTerminals(console)) {
+        // A terminal showing the stream gets the line that "*Break*" left
+        // open ended, so that the shell's prompt begins a line of its own; a
+        // file or a pipe keeps the bytes as they are.
+        if (outputIsPlainTerminal(console) && console.screen.streamColumn != 1) writeTeletype(console, lineEnd);
+        return;
+    }
     writeTeletype(console, "\r\nHit any key to return to system");
     refreshDisplay(console);
     // Keys typed before the line appeared or during the pause must not

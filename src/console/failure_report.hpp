@@ -13,7 +13,8 @@ void reportFailure(Console& console, const RunFailure& failure);
 // and discarded the waiting keys).
 void reportBreak(Console& console);
 // On the console: "Hit any key to return to system", a pause, the waiting
-// keys discarded, one new key awaited. Elsewhere nothing.
+// keys discarded, one new key awaited. On a terminal that shows the plain
+// stream, an open line is ended. Elsewhere nothing.
 void closeRun(Console& console);
 
 }  // namespace veltrane

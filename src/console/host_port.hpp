@@ -17,6 +17,9 @@ namespace veltrane {
 struct HostModes {
     bool inputIsTerminal = true;
     bool outputIsTerminal = true;
+    // Standard output is a terminal that gets the plain stream, not the
+    // screen: one that cannot place the cursor (TERM dumb or unset).
+    bool outputIsPlainTerminal = false;
 };
 
 enum class StreamInputKind : std::uint8_t { byte, endOfInput, breakKey };

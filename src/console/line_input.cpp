@@ -7,6 +7,7 @@
 #include "console/answer_split.hpp"
 #include "console/text_screen.hpp"
 #include "console/line_input_keys.hpp"
+#include "console/stream_echo.hpp"
 #include "console/run_end.hpp"
 #include "numeric/run_failure.hpp"
 
@@ -27,6 +28,7 @@ struct LineInput {
     AnswerEdit edit;
     AnswerPlace place;
     Text held;
+    StreamEcho streamEcho;  // on a terminal that gets the plain stream
 };
 
 // The next key for a line input; nothing at the end of redirected input.
@@ -53,6 +55,8 @@ bool anotherKeyWaiting(Console& console) {
 // The screen follows the answer: written again where it changed, the
 // cursor back on the cursor index's cell.
 void showEdit(LineInput& input, const Text& before) {
+    if (outputIsPlainTerminal(input.console))
+        echoOnStream(input.console, input.streamEcho, input.edit.answer, input.edit.cursor);
     if (!input.console.modes.outputIsTerminal) return;
     echoAnswerChange(input.console, input.place, before, input.edit.answer);
     moveScreenCursorTo(input.console, input.place, input.edit.answer, input.edit.cursor);
@@ -67,7 +71,7 @@ void putGroup(LineInput& input, std::string_view group) {
         return;
     }
     // Redirected output is a transcript: what goes into the answer goes there.
-    if (!input.console.modes.outputIsTerminal) writeText(input.console, group);
+    if (!input.console.modes.outputIsTerminal && !outputIsPlainTerminal(input.console)) writeText(input.console, group);
     showEdit(input, before);
 }
 
@@ -85,6 +89,8 @@ void holdCharacter(LineInput& input, std::uint8_t code) {
 
 // Where "*Break*" and the failure report begin.
 void moveToAnswerEnd(LineInput& input) {
+    if (outputIsPlainTerminal(input.console))
+        echoOnStream(input.console, input.streamEcho, input.edit.answer, answerLength(input.edit));
     if (input.console.modes.outputIsTerminal)
         moveScreenCursorTo(input.console, input.place, input.edit.answer, answerLength(input.edit));
 }
@@ -136,7 +142,7 @@ std::optional<Key> putWaitingCharacters(LineInput& input);
 // Steps 2 to 4 of a line input: from an empty answer to Enter and its end
 // of line. Gives the answer as typed.
 Text editAnswer(Console& console) {
-    LineInput input{console, AnswerEdit{}, answerPlaceAtCursor(console), Text{}};
+    LineInput input{console, AnswerEdit{}, answerPlaceAtCursor(console), Text{}, streamEchoAtCursor(console)};
     // A prompt that filled its row leaves the answer to begin on the next.
     if (console.modes.outputIsTerminal) moveScreenCursorTo(console, input.place, input.edit.answer, 0);
     for (;;) {
@@ -178,7 +184,9 @@ Text editAnswer(Console& console) {
 // run, taken, when it was read too (the carriage return, as a rule); none
 // when the next byte is still to be read.
 std::optional<Key> putWaitingCharacters(LineInput& input) {
-    if (input.console.modes.inputIsTerminal || input.console.modes.outputIsTerminal) return std::nullopt;
+    const Console& console = input.console;
+    const bool transcript = !console.modes.outputIsTerminal && !outputIsPlainTerminal(console);
+    if (console.modes.inputIsTerminal || !transcript) return std::nullopt;
     HostPort& host = input.console.host;
     for (;;) {
         const std::string_view waiting = host.inputBytesWaiting();

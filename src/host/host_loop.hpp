@@ -80,6 +80,9 @@ public:
     explicit CoreHost(RestoreBytes& restore, OutputBuffer& output, Arguments&&... arguments)
         : restore_(restore), output_(output), platform_(std::forward<Arguments>(arguments)...) {
         frames_.traits = platform_.traits;
+        // A platform whose keyboard speaks in escape sequences may know which
+        // ones this terminal sends.
+        if constexpr (requires { platform_.terminalKeys; }) input_.keys.described = platform_.terminalKeys;
     }
     ~CoreHost() override {
         showPendingOutput();

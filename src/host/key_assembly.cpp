@@ -38,7 +38,7 @@ void decodePending(KeyAssembly& assembly, HostClock::time_point now) {
         }
         // needMoreBytes comes only before the deadline: no bytes wait for ever.
         const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - assembly.arrivals[decoded]);
-        const KeyDecoding decoding = decodeKey(pending.substr(decoded), since);
+        const KeyDecoding decoding = decodeKey(pending.substr(decoded), since, assembly.described);
         if (decoding.outcome == DecodeOutcome::needMoreBytes) break;
         if (decoding.outcome == DecodeOutcome::key) assembly.typeAhead.push_back(decoding.key);
         // Always move on by at least one byte, so no answer can stall the loop.
@@ -49,7 +49,7 @@ void decodePending(KeyAssembly& assembly, HostClock::time_point now) {
 
 std::optional<HostClock::time_point> nextDecodeTime(const KeyAssembly& assembly, HostClock::time_point now) {
     if (assembly.pending.empty()) return std::nullopt;
-    return assembly.arrivals.front() + decodeKey(assembly.pending, sinceFirstByte(assembly, now)).deadline;
+    return assembly.arrivals.front() + decodeKey(assembly.pending, sinceFirstByte(assembly, now), assembly.described).deadline;
 }
 
 void discardKeys(KeyAssembly& assembly) {

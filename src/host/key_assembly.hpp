@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/key.hpp"
+#include "host/terminal_description.hpp"
 
 namespace veltrane {
 
@@ -18,6 +19,7 @@ struct KeyAssembly {
     std::string pending;                        // bytes not yet decoded
     std::deque<HostClock::time_point> arrivals;  // when each pending byte came
     std::deque<Key> typeAhead;                  // decoded keys, oldest first
+    DescribedKeys described;                    // the keys the terminal's description names
 };
 
 // Bytes read from the terminal at `now`.

@@ -1,8 +1,11 @@
 // Terminal bytes to PC key events.
 //
 // One union table over the dialects that xterm-compatible terminals speak
-// (xterm, VTE, tmux/screen, the Linux console, rxvt), instead of terminfo:
-// every modern terminal sends some subset of these forms.
+// (xterm, VTE, tmux/screen, the Linux console, rxvt, st): every modern
+// terminal sends some subset of these forms. Where the terminal has a
+// description, the keys it names come first: a sequence is read to its end
+// by the tables' rules, and if the description names that sequence, its key
+// is taken instead of the tables'.
 //
 // Every reading of the bytes says two things: what they mean if nothing more
 // arrives, and how long more bytes could still change that. decodeKey
@@ -213,6 +216,42 @@ constexpr auto keypadFinalOf = [](const KeypadRow& row) { return row.final; };
 static_assert(formsAreUnique(numberedKeys, numberOf) && formsAreUnique(numberedEndings, endingOf) &&
               formsAreUnique(letterKeys, letterOf) && formsAreUnique(keypadKeys, keypadFinalOf));
 
+// Whole sequences that st sends outside keypad-transmit mode, as its own
+// key table has them (terminfo entries for st name the keypad-mode forms,
+// CSI 2 ~ and CSI 3 ~, instead). No other terminal sends these as keys;
+// xterm sends CSI P only with a modifier parameter, as Shift+F1 and the like.
+struct WholeFormRow {
+    std::string_view bytes;
+    NamedKey named;
+    Modifiers inherent = noModifiers;
+};
+
+constexpr WholeFormRow wholeForms[] = {
+    {"\x1b[4h", NamedKey::insert}, {"\x1b[4l", NamedKey::insert, shiftHeld}, {"\x1b[L", NamedKey::insert, ctrlHeld},
+    {"\x1b[P", NamedKey::del},     {"\x1b[2K", NamedKey::del, shiftHeld},    {"\x1b[M", NamedKey::del, ctrlHeld},
+    {"\x1b[J", NamedKey::end, ctrlHeld}, {"\x1b[K", NamedKey::end, shiftHeld}, {"\x1b[2J", NamedKey::home, shiftHeld},
+};
+
+constexpr auto wholeBytesOf = [](const WholeFormRow& row) { return row.bytes; };
+static_assert(formsAreUnique(wholeForms, wholeBytesOf));
+
+// The key a whole sequence is by the description, or else by the rows of
+// whole forms; `extra` adds the Alt of an ESC before it.
+std::optional<Key> keyOfWholeForm(std::string_view form, const DescribedKeys& described, Modifiers extra) {
+    for (const DescribedKey& row : described)
+        if (row.bytes == form) return namedKeyWith(row.named, row.modifiers | extra);
+    if (const WholeFormRow* row = rowOf(wholeForms, wholeBytesOf, form))
+        return namedKeyWith(row->named, row->inherent | extra);
+    return std::nullopt;
+}
+
+std::optional<Key> keyOfWholeForm(std::string_view form, const DescribedKeys& described) {
+    if (form.size() < 2 || form[0] != escapeByte) return std::nullopt;
+    if (const std::optional<Key> key = keyOfWholeForm(form, described, noModifiers)) return key;
+    if (form.size() > 2 && form[1] == escapeByte) return keyOfWholeForm(form.substr(1), described, altHeld);
+    return std::nullopt;
+}
+
 // ---- Control sequences (CSI and SS3) ----------------------------------------
 
 bool isParameterByte(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
@@ -369,11 +408,20 @@ Reading readFirstKey(std::string_view pending) {
 }  // namespace
 
 KeyDecoding decodeKey(std::string_view pending, milliseconds sinceFirstByte) {
+    static const DescribedKeys none;
+    return decodeKey(pending, sinceFirstByte, none);
+}
+
+KeyDecoding decodeKey(std::string_view pending, milliseconds sinceFirstByte, const DescribedKeys& described) {
     if (pending.empty()) return {};
     const Reading reading = readFirstKey(pending);
     if (sinceFirstByte < reading.waitFor) return {DecodeOutcome::needMoreBytes, Key{}, 0, reading.waitFor};
     KeyDecoding decoding = reading.decided;
     decoding.deadline = reading.waitFor;
+    if (const std::optional<Key> whole = keyOfWholeForm(pending.substr(0, decoding.consumed), described)) {
+        decoding.outcome = DecodeOutcome::key;
+        decoding.key = *whole;
+    }
     return decoding;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/key.hpp"
+#include "host/terminal_description.hpp"
 
 namespace veltrane {
 
@@ -43,5 +44,10 @@ constexpr std::optional<Key> singleByteKey(std::uint8_t byte) {
 // come or the deadline has passed. noMatch swallows bytes that make no key
 // (unknown or timed-out sequences, unmappable characters).
 KeyDecoding decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte);
+
+// The same, with the keys the terminal's description names: a sequence that
+// is one of them is that key, whatever the built-in rows make of it.
+KeyDecoding decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte,
+                      const DescribedKeys& described);
 
 }  // namespace veltrane

@@ -20,16 +20,23 @@
 //   CR                      to column 1, also out of the pending-wrap state
 //   LF                      one row down, only in column 1 (so an ONLCR left on changes nothing)
 //   BS                      one column back, never from the pending-wrap state
-//   CSI 2 J                 erase the screen: where the terminal erases in the current
-//                           background, with the black background set, for a repaint or when
-//                           that is shorter than the changes; elsewhere, with the colours reset,
-//                           for the notice and a repaint on a terminal larger than the grid
-//                           (never the scrollback)
+//   CSI H CSI J             erase the screen from its top left corner: where the terminal
+//                           erases in the current background, with the black background set
+//                           (blink off), for a repaint or when that is shorter than the
+//                           changes; elsewhere, with the colours reset, for the notice and a
+//                           repaint on a terminal larger than the grid. Never CSI 2 J, which
+//                           VTE and Alacritty answer by moving the whole screen into the
+//                           scrollback, nor an erase of the scrollback itself
 //   CSI ? 25 l / CSI ? 25 h hide / show the cursor
 //   CSI 4 SP q, CSI 2 SP q, CSI 0 SP q   steady underline, steady block, default shape (DECSCUSR)
 //   CSI ? 2 c, CSI ? 4 c, CSI ? 0 c      underline, lower half, default shape (Linux console)
+//   OSC 12 ; rgb:rr/gg/bb BEL            the cursor in the typing colour, where the terminal
+//                                        takes it; at finish OSC 112 BEL (the terminal's own
+//                                        colour), or OSC 12 ; n BEL on rxvt (its foreground)
 //   text                    one single-width UTF-8 code point or one printable ASCII byte per
 //                           cell; the notice is printable ASCII
+// A blank cell is written with blink off: it shows its background alone, and a
+// terminal that hides the cursor on a blinking cell (mlterm) still shows it there.
 // Never: the alternate screen, scrolling regions, erase in line, insert or delete,
 // mode sets, queries, or a write past the terminal's last column.
 #include "host/render.hpp"
@@ -218,8 +225,19 @@ std::string cursorMove(Place from, int row, int column) {
     return best;
 }
 
+// The pen for a blank: any the renderer sets shows the black background,
+// but not one that blinks.
+void appendBlankPen(Drawing& drawing, const Cell& cell) {
+    const Pen& pen = drawing.pen;
+    if (pen.state == PenState::set && !blinks(pen.attribute)) return;
+    const std::uint8_t attribute = pen.state == PenState::set ? pen.attribute : visibleAttribute(cell.attribute);
+    appendPen(drawing.bytes, drawing.pen, static_cast<std::uint8_t>(attribute & ~blinkBit), drawing.traits);
+}
+
 void paintCell(Drawing& drawing, int row, int column, const Cell& cell) {
-    if (drawing.pen.state != PenState::set || !looksBlank(cell.character, drawing.traits))
+    if (looksBlank(cell.character, drawing.traits))
+        appendBlankPen(drawing, cell);
+    else
         appendPen(drawing.bytes, drawing.pen, visibleAttribute(cell.attribute), drawing.traits);
     drawing.bytes += glyphOf(cell.character, drawing.traits);
     // After the last column the terminal waits to wrap: the next write must position.
@@ -270,14 +288,54 @@ std::string_view defaultCursorShapeSequence(CursorShapeControl control) {
     return {};
 }
 
+// Erases the whole screen, the cursor left at its top left corner.
+constexpr std::string_view eraseFromHome = "\x1b[H\x1b[J";
+
+std::string_view cursorColourResetSequence(const TerminalTraits& traits) {
+    static constexpr std::string_view rxvtForegrounds[16] = {
+        "\x1b]12;0\x07",  "\x1b]12;1\x07",  "\x1b]12;2\x07",  "\x1b]12;3\x07",  "\x1b]12;4\x07",  "\x1b]12;5\x07",
+        "\x1b]12;6\x07",  "\x1b]12;7\x07",  "\x1b]12;8\x07",  "\x1b]12;9\x07",  "\x1b]12;10\x07", "\x1b]12;11\x07",
+        "\x1b]12;12\x07", "\x1b]12;13\x07", "\x1b]12;14\x07", "\x1b]12;15\x07"};
+    switch (traits.cursorColours) {
+        case CursorColourControl::xterm: return "\x1b]112\x07";
+        case CursorColourControl::rxvtPalette: return rxvtForegrounds[traits.defaultForeground & 15];
+        case CursorColourControl::none: break;
+    }
+    return {};
+}
+
+void appendHexByte(std::string& out, int value) {
+    static constexpr char digits[] = "0123456789abcdef";
+    out += digits[(value >> 4) & 15];
+    out += digits[value & 15];
+}
+
+// OSC 12 with the colour as X names it, which every terminal that takes
+// OSC 12 reads.
+std::string cursorColourSequence(int colour) {
+    const Rgb& rgb = pcPalette[colour & 15];
+    std::string out = "\x1b]12;rgb:";
+    appendHexByte(out, rgb.red);
+    out += '/';
+    appendHexByte(out, rgb.green);
+    out += '/';
+    appendHexByte(out, rgb.blue);
+    out += '\x07';
+    return out;
+}
+
 std::string showTooSmallNotice(TerminalPicture& shown, const TerminalTraits& traits) {
     if (shown.tooSmallNotice) return {};
-    std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    std::string out = "\x1b[0m\x1b[?25l";
+    out += eraseFromHome;
     if (traits.rows >= 1 && traits.columns >= 1)
         out += tooSmallText.substr(0, std::min(tooSmallText.size(), static_cast<std::size_t>(traits.columns)));
+    const TerminalPicture before = shown;
     shown = TerminalPicture{};
     shown.rows = traits.rows;
     shown.columns = traits.columns;
+    shown.cursorColourKnown = before.cursorColourKnown;
+    shown.cursorColour = before.cursorColour;
     shown.tooSmallNotice = true;
     shown.cursorVisibleKnown = true;
     shown.cursorVisible = false;
@@ -318,16 +376,22 @@ std::string drawOver(TerminalPicture& shown, const ScreenCells& wanted, const Cu
     if (clearing == Clearing::inBlack) {
         // Every cell becomes a black blank, outside the grid too (the black
         // border of the screen); the cursor stays where it was.
-        const std::uint8_t attribute = firstTextAttribute(wanted, drawnRows, traits);
+        // Erased cells may take more of the pen than its background, so it
+        // never blinks.
+        const auto attribute =
+            static_cast<std::uint8_t>(firstTextAttribute(wanted, drawnRows, traits) & ~blinkBit);
         drawing.pen = {};
         appendPen(drawing.bytes, drawing.pen, attribute, traits);
-        drawing.bytes += "\x1b[2J";
+        drawing.bytes += eraseFromHome;
+        drawing.place = {1, 1};
         shown.cells.cells.fill(Cell{' ', attribute});
         repaint = false;
     } else if (repaint && (traits.rows > screenRows || traits.columns > screenColumns)) {
         // Only a terminal larger than the grid can hold old text that the
         // grid does not cover.
-        drawing.bytes += "\x1b[0m\x1b[2J";
+        drawing.bytes += "\x1b[0m";
+        drawing.bytes += eraseFromHome;
+        drawing.place = {1, 1};
         drawing.pen = {PenState::reset, 0};
     }
 
@@ -349,6 +413,13 @@ std::string drawOver(TerminalPicture& shown, const ScreenCells& wanted, const Cu
             drawing.bytes += cursorShapeSequence(cursor.shape, traits.cursorShapes);
             shown.shapeKnown = true;
             shown.shape = cursor.shape;
+        }
+        const int colour = foregroundOf(cursor.attribute);
+        if (traits.cursorColours != CursorColourControl::none &&
+            (!shown.cursorColourKnown || shown.cursorColour != colour)) {
+            drawing.bytes += cursorColourSequence(colour);
+            shown.cursorColourKnown = true;
+            shown.cursorColour = colour;
         }
         if (!shown.cursorVisibleKnown || !shown.cursorVisible) drawing.bytes += "\x1b[?25h";
     }
@@ -400,7 +471,7 @@ bool windowTooSmall(const TerminalTraits& traits) {
 std::string renderLeftover(TerminalPicture& shown, const ScreenCells& wanted, const TerminalTraits& traits) {
     if (!shown.tooSmallNotice || shown.rows != traits.rows || shown.columns != traits.columns) return {};
     if (traits.rows < 1 || traits.columns < 1) return {};
-    Drawing drawing{"\x1b[0m\x1b[H\x1b[2J", {1, 1}, {PenState::reset, 0}, traits};
+    Drawing drawing{"\x1b[0m" + std::string(eraseFromHome), {1, 1}, {PenState::reset, 0}, traits};
     const int rows = std::min(screenRows, traits.rows);
     const int columns = std::min(screenColumns, traits.columns);
     for (int row = 1; row <= rows; ++row)
@@ -425,6 +496,7 @@ std::string renderFinish(const TerminalPicture& shown, const CursorLook& cursor,
     }
     out += "\x1b[0m";
     out += defaultCursorShapeSequence(traits.cursorShapes);
+    out += cursorColourResetSequence(traits);
     out += "\x1b[?25h";
     return out;
 }

@@ -21,6 +21,8 @@ struct TerminalPicture {
     bool cursorVisible = true;
     bool shapeKnown = false;
     CursorShape shape = CursorShape::underline;
+    bool cursorColourKnown = false;
+    int cursorColour = 0;         // the palette colour the cursor was last given
     bool tooSmallNotice = false;  // the terminal shows the "larger window" notice
     int rows = 0, columns = 0;    // the terminal size it was drawn for; another size knows nothing
 };
@@ -43,8 +45,8 @@ bool windowTooSmall(const TerminalTraits& traits);
 std::string renderLeftover(TerminalPicture& shown, const ScreenCells& wanted, const TerminalTraits& traits);
 
 // Bytes that give the terminal back at exit: colours reset, cursor visible
-// in its default shape, placed where the program's cursor stands; the
-// picture stays.
+// in its default shape and colour, placed where the program's cursor
+// stands; the picture stays.
 std::string renderFinish(const TerminalPicture& shown, const CursorLook& cursor, const TerminalTraits& traits);
 
 }  // namespace veltrane

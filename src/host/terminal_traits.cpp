@@ -1,5 +1,6 @@
 #include "host/terminal_traits.hpp"
 
+#include <optional>
 #include <string_view>
 
 namespace veltrane {
@@ -30,27 +31,41 @@ const char* characterLocale(const TraitSources& sources) {
 
 bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
-CursorShapeControl cursorShapesOf(const char* term) {
+// A TERM of this family: the name itself or the name and a suffix
+// (xterm-256color, tmux-256color, alacritty-direct, st-256color); "st" is
+// not the start of "stterm" or "sun".
+bool ofFamily(std::string_view name, std::string_view family) {
+    if (!startsWith(name, family)) return false;
+    if (name.size() == family.size() || family.size() > 2) return true;
+    return name[family.size()] == '-';
+}
+
+CursorShapeControl cursorShapesOf(const char* term, const TerminalDescription& description) {
     if (term == nullptr) return CursorShapeControl::none;
     const std::string_view name(term);
     if (name == "linux" || startsWith(name, "linux-")) return CursorShapeControl::linux;
-    // Families known to take DECSCUSR; their TERM names come with suffixes
-    // (xterm-256color, tmux-256color, alacritty-direct, foot-extra).
-    for (std::string_view family : {"xterm", "screen", "tmux", "rxvt", "vte", "alacritty", "kitty", "foot"}) {
-        if (startsWith(name, family)) return CursorShapeControl::decscusr;
+    // The description's cursor style capability, where it has one.
+    if (description.found && describedString(description, "Ss") != nullptr) return CursorShapeControl::decscusr;
+    // Families known to take DECSCUSR though their entries may not say so.
+    for (std::string_view family :
+         {"xterm", "screen", "tmux", "rxvt", "vte", "alacritty", "kitty", "foot", "st", "mlterm", "konsole", "gnome"}) {
+        if (ofFamily(name, family)) return CursorShapeControl::decscusr;
     }
     // Elsewhere an unknown DECSCUSR shows as a stray "q": send no shapes.
     return CursorShapeControl::none;
 }
 
-// Terminals known to erase in the current background: xterm and those that
+// A terminal erases in the current background when its description says bce,
+// or when it is one of those measured to do so whatever their description
+// says (kitty's entry leaves bce out, tmux-256color's too): xterm and those that
 // follow it (VTE, Konsole, kitty, Windows Terminal and xterm.js all call
 // themselves xterm-something), rxvt, the Linux console, tmux (which keeps the
 // background of what it erases whatever the terminal outside it does),
 // Alacritty and foot. GNU screen erases in the default colours unless told
 // otherwise ("defbce"), so screen and screen-256color (also what older tmux
 // sets) take the slow path, as does any TERM not named here.
-bool erasesInBackground(const char* term) {
+bool erasesInBackground(const char* term, const TerminalDescription& description) {
+    if (description.found && description.erasesInBackground) return true;
     if (term == nullptr) return false;
     const std::string_view name(term);
     for (std::string_view family : {"xterm", "vte", "gnome", "konsole", "rxvt", "linux", "tmux", "alacritty", "foot"}) {
@@ -59,17 +74,49 @@ bool erasesInBackground(const char* term) {
     return false;
 }
 
+// The palette number of the foreground in COLORFGBG ("0;default;15" or
+// "0;15"); nullopt when it is not a number from 0 to 15.
+std::optional<int> foregroundOfColorFgBg(const char* value) {
+    if (value == nullptr) return std::nullopt;
+    const std::string_view text(value);
+    const std::string_view first = text.substr(0, text.find(';'));
+    if (first.empty() || first.size() > 2 || first.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const int number = first.size() == 1 ? first[0] - '0' : (first[0] - '0') * 10 + (first[1] - '0');
+    if (number > 15) return std::nullopt;
+    return number;
+}
+
+// Where the cursor colour can be set and given back: a description with
+// both the set and the reset (xterm, VTE under xterm-256color, Alacritty),
+// or rxvt-unicode, whose default foreground COLORFGBG tells.
+void decideCursorColours(TerminalTraits& traits, const TraitSources& sources, const TerminalDescription& description) {
+    if (!traits.colours || sources.term == nullptr) return;
+    if (description.found && describedString(description, "Cs") != nullptr &&
+        describedString(description, "Cr") != nullptr) {
+        traits.cursorColours = CursorColourControl::xterm;
+        return;
+    }
+    if (ofFamily(sources.term, "rxvt")) {
+        if (const std::optional<int> foreground = foregroundOfColorFgBg(sources.colorFgBg)) {
+            traits.cursorColours = CursorColourControl::rxvtPalette;
+            traits.defaultForeground = *foreground;
+        }
+    }
+}
+
 }  // namespace
 
-TerminalTraits traitsFrom(const TraitSources& sources) {
+TerminalTraits traitsFrom(const TraitSources& sources, const TerminalDescription& description) {
     TerminalTraits traits;
     traits.trueColour = contains(sources.colorTerm, "truecolor") || contains(sources.colorTerm, "24bit");
     // The convention: present and not empty, whatever the value.
     traits.colours = !nonEmpty(sources.noColor);
     const char* locale = characterLocale(sources);
     traits.utf8 = locale != nullptr && (containsIgnoringCase(locale, "UTF-8") || containsIgnoringCase(locale, "UTF8"));
-    traits.cursorShapes = cursorShapesOf(sources.term);
-    traits.erasesInBackground = erasesInBackground(sources.term);
+    traits.cursorShapes = cursorShapesOf(sources.term, description);
+    traits.erasesInBackground = erasesInBackground(sources.term, description);
+    decideCursorColours(traits, sources, description);
     return traits;
 }
 

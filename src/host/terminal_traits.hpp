@@ -2,12 +2,23 @@
 // What this terminal can do, from its environment and its size.
 #include <cstdint>
 
+#include "host/terminal_description.hpp"
+
 namespace veltrane {
 
 enum class CursorShapeControl : std::uint8_t {
     none,     // an unknown terminal: never send cursor shapes
     decscusr, // xterm and its kind: CSI Ps SP q
     linux,    // the Linux console: CSI ? n c
+};
+
+enum class CursorColourControl : std::uint8_t {
+    none,   // the terminal's own cursor colour, untouched
+    xterm,  // OSC 12 sets it, OSC 112 gives the terminal's own back
+    // rxvt-unicode: OSC 12 sets it, and nothing gives the unset colour back,
+    // so the exit sets the default foreground (its palette number from
+    // COLORFGBG), the colour rxvt draws an unset cursor in.
+    rxvtPalette,
 };
 
 struct TerminalTraits {
@@ -18,6 +29,10 @@ struct TerminalTraits {
     // An erase fills with the current background colour (bce), so one erase
     // leaves every cell a black blank; elsewhere blanks are painted one by one.
     bool erasesInBackground = false;
+    // The cursor drawn in the typing colour, where the default one (the
+    // profile's foreground) can vanish on the black cells.
+    CursorColourControl cursorColours = CursorColourControl::none;
+    int defaultForeground = 0;  // with rxvtPalette: the palette number to give back
     int rows = 25;            // the terminal's size
     int columns = 80;
 };
@@ -30,11 +45,14 @@ struct TraitSources {
     const char* lang = nullptr;       // LANG
     const char* term = nullptr;       // TERM
     const char* noColor = nullptr;    // NO_COLOR
+    const char* colorFgBg = nullptr;  // COLORFGBG: "foreground;background" palette numbers, rxvt's convention
 };
 
-// Colour depth, character set, cursor-shape dialect and erasing; rows and
-// columns are left at their defaults.
-TerminalTraits traitsFrom(const TraitSources& sources);
+// Colour depth, character set, cursor-shape dialect, cursor colour and
+// erasing; rows and columns are left at their defaults. What the terminal's
+// description says decides where it says anything; the TERM name decides
+// the rest.
+TerminalTraits traitsFrom(const TraitSources& sources, const TerminalDescription& description = {});
 
 // Whether a terminal of this TERM (null when unset) can place the cursor;
 // one that cannot gets the plain stream of redirected output.

@@ -63,3 +63,33 @@ TEST(ClosingScreen, AnswersThatOnlyContainXAreNotExits) {
 
 }  // namespace
 }  // namespace veltrane::e2e
+
+namespace veltrane::e2e {
+namespace {
+
+// VTE and Alacritty move the whole screen into their scrollback on CSI 2 J:
+// the program clears only from the top left corner down, so two
+// calculations and the closing screen leave no earlier screen behind, and
+// the closing screen stays where it is.
+TEST(ClosingScreen, TwoCalculationsPushNoScreenIntoTheScrollback) {
+    PtySession session;
+    ASSERT_TRUE(reachAgainPrompt(session, "1000", "1500"));
+    session.send(std::string("a") + keys::enter);
+    ASSERT_TRUE(session.waitForRowContaining(14, desiredPrompt, patience)) << session.screenText();
+    session.send(std::string("2000") + keys::enter + "3000" + keys::enter + "b" + keys::enter);
+    EXPECT_TRUE(exitedWithStatus(session.waitForExit(patience), 0));
+    EXPECT_TRUE(screenShows(session, closingScreen(), ColourMode{true}));
+    const std::string& bytes = session.received();
+    EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos) << "an erase that VTE answers by scrolling the screen away";
+    EXPECT_EQ(bytes.find("\x1b[3J"), std::string::npos) << "the user's own scrollback erased";
+    EXPECT_EQ(session.linesScrolledOff(), 0);
+    EXPECT_FALSE(session.altScreenUsed());
+    // The cursor's colour was the typing colour, and is the terminal's own again.
+    const std::size_t set = bytes.rfind("\x1b]12;rgb:");
+    const std::size_t reset = bytes.rfind("\x1b]112\x07");
+    EXPECT_NE(set, std::string::npos);
+    EXPECT_TRUE(reset != std::string::npos && reset > set) << visible(bytes.substr(bytes.size() - 40));
+}
+
+}  // namespace
+}  // namespace veltrane::e2e

@@ -54,13 +54,46 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"emptyArgument", {""}, 2, "", "veltrane: unknown argument ''\n" + hint},
         // Escape sequences in an argument are shown, not sent to the terminal.
         CommandLineCase{"controlBytes", {"\x1b[2J\x7f"}, 2, "", "veltrane: unknown argument '\\x1B[2J\\x7F'\n" + hint},
+        // C1 bytes too, and UTF-8's C1 characters (C2 9B is a CSI) with both bytes; other UTF-8 stays.
+        CommandLineCase{"c1Bytes", {"a\x9b" "2J\x85\x80"}, 2, "", "veltrane: unknown argument 'a\\x9B2J\\x85\\x80'\n" + hint},
+        CommandLineCase{"utf8C1Characters", {"\xc2\x9b" "2J\xc2\x85"}, 2, "",
+                        "veltrane: unknown argument '\\xC2\\x9B2J\\xC2\\x85'\n" + hint},
+        CommandLineCase{"utf8TextKept", {"caf\xc3\xa9\xc2\xa0"}, 2, "",
+                        "veltrane: unknown argument 'caf\xc3\xa9\xc2\xa0'\n" + hint},
+        // A long argument is shortened to its start, without cutting a character.
+        CommandLineCase{"longArgument", {std::string(131000, 'a')}, 2, "",
+                        "veltrane: unknown argument '" + std::string(40, 'a') + "...' (131000 bytes)\n" + hint},
+        CommandLineCase{"longArgumentCutBeforeACharacter", {std::string(39, 'a') + "\xc3\xa9" + std::string(10, 'b')}, 2,
+                        "", "veltrane: unknown argument '" + std::string(39, 'a') + "...' (51 bytes)\n" + hint},
         CommandLineCase{"helpWithMore", {"--help", "1000"}, 2, "", "veltrane: unexpected argument '1000'\n" + hint},
         CommandLineCase{"versionTwice", {"--version", "--version"}, 2, "",
                         "veltrane: unexpected argument '--version'\n" + hint}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An answer that cannot be written ends with status 1 and says why.
+TEST(CommandLineOutput, AnswerIntoAFullOrClosedOutputSaysSoAndEndsWithStatus1) {
+    const struct {
+        const char* argument;
+        OutputSink sink;
+        const char* reason;
+    } cases[] = {
+        {"--help", OutputSink::closed, "Bad file descriptor"},
+        {"--version", OutputSink::closed, "Bad file descriptor"},
+        {"--help", OutputSink::full, "No space left on device"},
+        {"--version", OutputSink::full, "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.argument) + (c.sink == OutputSink::full ? " into /dev/full" : " into a closed output"));
+        const RedirectedResult result = runRedirected("", {}, patience, InputSource::pipe, c.sink, {c.argument});
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_TRUE(exitedWithStatus(result.exit, 1));
+        EXPECT_EQ(result.errorOutput, std::string("veltrane: cannot write standard output: ") + c.reason + "\n");
+    }
+}
+
 TEST(CommandLineUsage, NamesTheKeysTheRedirectedUseTheEnvironmentAndTheExitStatus) {
     const RedirectedResult result = runRedirected("", {}, patience, InputSource::pipe, OutputSink::pipe, {"--help"});
+    EXPECT_TRUE(result.output.starts_with("Usage: veltrane [--help | -h | --version]\n")) << result.output;
     for (const char* part : {"Enter", "Ctrl+C", "Ins", "carriage return", "printf 'k1000\\r\\n1500\\r\\nb\\r\\n'",
                              "NO_COLOR", "TERM", "COLORTERM", "NO87", "Exit status"}) {
         EXPECT_NE(result.output.find(part), std::string::npos) << "the usage does not mention " << part;

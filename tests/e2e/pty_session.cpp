@@ -78,24 +78,6 @@ pid_t startProgram(const std::string& binary, const std::vector<std::string>& ar
     return child;
 }
 
-void appendUtf8(std::string& out, std::uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
 ExitInfo exitInfoOf(int waitStatus) {
     ExitInfo info;
     if (WIFEXITED(waitStatus)) {
@@ -141,6 +123,24 @@ void compareFlags(std::vector<std::string>& out, const char* field, tcflag_t bef
 }
 
 }  // namespace
+
+void appendUtf8(std::string& out, std::uint32_t codePoint) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
 
 std::vector<std::string> environmentEntries(const ProgramEnvironment& environment) {
     std::vector<std::string> entries{"LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
@@ -507,10 +507,17 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
     int outputPipe[2], errorPipe[2];
     if (pipe2(outputPipe, O_CLOEXEC) != 0 || pipe2(errorPipe, O_CLOEXEC) != 0) fail("pipe");
 
+    int fullDevice = -1;
+    if (sink == OutputSink::full) {
+        fullDevice = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (fullDevice < 0) fail("open /dev/full");
+    }
+
     // No controlling terminal to reach for.
     const int programInput = source == InputSource::closed ? -1 : source == InputSource::pipe ? inputPipe[0] : inputFile;
-    const pid_t child = startProgram(programUnderTest(), arguments, environment,
-                                     {programInput, sink == OutputSink::closed ? -1 : outputPipe[1], errorPipe[1]});
+    const int programOutput = sink == OutputSink::closed ? -1 : sink == OutputSink::full ? fullDevice : outputPipe[1];
+    const pid_t child = startProgram(programUnderTest(), arguments, environment, {programInput, programOutput, errorPipe[1]});
+    if (fullDevice >= 0) close(fullDevice);
     if (inputPipe[0] >= 0) close(inputPipe[0]);
     if (inputFile >= 0) close(inputFile);
     close(outputPipe[1]);

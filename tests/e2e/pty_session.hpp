@@ -180,10 +180,10 @@ private:
 
 // The program with standard input from `input` and standard output (and
 // standard error, kept apart) into pipes. Either stream may instead be
-// closed when the program starts, and standard input may be a directory
-// (`input` then goes nowhere).
+// closed when the program starts, standard input may be a directory
+// (`input` then goes nowhere) and standard output /dev/full.
 enum class InputSource { pipe, file, closed, directory };
-enum class OutputSink { pipe, closed };
+enum class OutputSink { pipe, closed, full };
 
 struct RedirectedResult {
     std::string output;
@@ -220,6 +220,9 @@ private:
     std::string output_;
     std::optional<ExitInfo> exit_;
 };
+
+// One code point written as UTF-8, as a cell's text is shown.
+void appendUtf8(std::string& out, std::uint32_t codePoint);
 
 // Bytes made visible: control codes as \xNN, so a failing comparison can be read.
 std::string visible(std::string_view bytes);

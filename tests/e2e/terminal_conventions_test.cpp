@@ -1,6 +1,7 @@
 // The conventions of the terminal world: NO_COLOR takes the colours away and
 // nothing else; a terminal that cannot place the cursor (TERM unset, empty or
-// dumb) gets the plain stream of redirected output, not one escape byte.
+// dumb) gets the plain stream of redirected output, not one escape byte, and
+// its edits echoed so that the line it shows is the answer used.
 #include <algorithm>
 #include <ostream>
 #include <string>
@@ -124,9 +125,116 @@ TEST_P(DumbTerminal, GetsTheRedirectedTranscriptWithoutOneEscapeByte) {
 INSTANTIATE_TEST_SUITE_P(
     Terms, DumbTerminal,
     ::testing::Values(DumbCase{"dumbCalculation", "dumb", "k1000\r1500\rb\r"},
-                      DumbCase{"unsetBreakWithoutKeyWait", std::nullopt, "k12\x03"},
-                      DumbCase{"emptyEditingKeysAndExit", "", "k12\x7f" "3\x1b[D\rX\r"}),
+                      DumbCase{"unsetTypedAndExit", std::nullopt, "k12\rX\r"},
+                      DumbCase{"emptyCalculation", "", "k2000\r3000\rq\r"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Edits on a terminal without cursor addressing: the line it shows is the
+// answer the program computes with (1000 beside 1500 wants 3010).
+struct DumbEdit {
+    const char* name;
+    std::optional<std::string> term;
+    std::vector<std::string> keys;  // the desired answer's keys, sent one by one
+    friend void PrintTo(const DumbEdit& item, std::ostream* out) { *out << item.name; }
+};
+
+class DumbTerminalEdit : public ::testing::TestWithParam<DumbEdit> {};
+
+TEST_P(DumbTerminalEdit, ShowsTheAnswerTheProgramUses) {
+    const DumbEdit& run = GetParam();
+    SessionOptions options;
+    options.environment.term = run.term;
+    PtySession session(options);
+    ASSERT_TRUE(session.waitUntil([&] { return session.received().find(pressAnyKey) != std::string::npos; }, patience));
+    session.send("k");
+    ASSERT_TRUE(session.waitForText(desiredPrompt, patience)) << session.screenText();
+    for (const std::string& key : run.keys) {
+        // Apart by more than the lone Esc's wait, so no two make one key.
+        session.send(key);
+        session.pump(milliseconds{80});
+    }
+    session.send("\r");
+    ASSERT_TRUE(session.waitForText(knownPrompt, patience)) << session.screenText();
+    session.send("1500\r");
+    ASSERT_TRUE(session.waitForText("Calculate", patience)) << session.screenText();
+    int desiredRow = 0;
+    for (int row = 1; row <= 25; ++row)
+        if (session.rowText(row).find("PARALLEL resistance IN OHMS") != std::string::npos) desiredRow = row;
+    ASSERT_NE(desiredRow, 0) << session.screenText();
+    EXPECT_EQ(session.rowText(desiredRow), std::string(desiredPrompt) + "1000" + std::string(80 - 65 - 4, ' '));
+    EXPECT_TRUE(session.waitForText("3010", patience)) << "computed with another answer:\n" << session.screenText();
+    session.send("b\r");
+    EXPECT_TRUE(exitedWithStatus(session.waitForExit(patience), 0));
+    EXPECT_TRUE(modesRestored(session));
+    EXPECT_EQ(std::count(session.received().begin(), session.received().end(), '\x1b'), 0) << visible(session.received());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, DumbTerminalEdit,
+    ::testing::Values(DumbEdit{"dumbBackspace", "dumb", {"1", "0", "0", "5", "\x7f", "0"}},
+                      DumbEdit{"dumbHomeDeleteInsert", "dumb",
+                               {"2", "0", "0", "0", "\x1b[H", "\x1b[3~", "\x1b[2~", "1"}},
+                      DumbEdit{"unsetLeftOverwrite", std::nullopt,
+                               {"1", "5", "0", "0", "\x1b[D", "\x1b[D", "\x1b[D", "0"}},
+                      DumbEdit{"emptyEscapeAndRetype", "", {"9", "9", "\x1b", "1", "0", "0", "0"}},
+                      DumbEdit{"dumbTypedAtOnce", "dumb", {"10059\x7f\x7f" "0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace veltrane::e2e
+
+namespace veltrane::e2e {
+namespace {
+
+// st outside keypad-transmit mode: Insert ESC [ 4 h, Delete ESC [ P, Ctrl+End
+// ESC [ J. An edit run with all three computes with the answer it shows.
+TEST(StKeys, InsertDeleteAndCtrlEndEditTheAnswer) {
+    SessionOptions options;
+    options.environment.term = "st-256color";
+    options.environment.trueColour = false;
+    PtySession session(options);
+    ASSERT_TRUE(reachFirstPrompt(session));
+    for (const char* key : {"0900ab", keys::left, keys::left, "\x1b[J",   // Ctrl+End: "0900"
+                            keys::home, keys::right, "\x1b[P",           // Delete: "000"
+                            keys::home, "\x1b[4h", "1"}) {               // Insert, 1: "1000"
+        session.send(key);
+        session.pump(milliseconds{20});
+    }
+    ASSERT_TRUE(session.waitForRowContaining(14, std::string(desiredPrompt) + "1000 ", patience)) << session.screenText();
+    session.send(std::string(keys::enter) + "1500" + keys::enter);
+    EXPECT_TRUE(session.waitForText("3010", patience)) << session.screenText();
+}
+
+}  // namespace
+}  // namespace veltrane::e2e
+
+namespace veltrane::e2e {
+namespace {
+
+// The break on a terminal that shows the plain stream ends its line, so the
+// shell's prompt starts one of its own; the same run into a pipe keeps the
+// redirected transcript, which ends right after "*Break*".
+TEST(DumbTerminalBreak, EndsTheLineOnTheTerminalAndNotInAPipe) {
+    for (const bool toPipe : {false, true}) {
+        SCOPED_TRACE(toPipe ? "into a pipe" : "on the terminal");
+        SessionOptions options;
+        options.environment.term = "dumb";
+        options.outputToPipe = toPipe;
+        PtySession session(options);
+        const auto output = [&]() -> const std::string& { return toPipe ? session.pipeOutput() : session.received(); };
+        ASSERT_TRUE(session.waitUntil([&] { return output().find(pressAnyKey) != std::string::npos; }, patience));
+        session.send("k");
+        ASSERT_TRUE(session.waitUntil([&] { return output().find(desiredPrompt) != std::string::npos; }, patience));
+        session.send("12");
+        session.pump(milliseconds{50});
+        session.send(keys::ctrlC);
+        EXPECT_TRUE(exitedWithStatus(session.waitForExit(patience), 0));
+        const std::string ending = std::string(desiredPrompt) + (toPipe ? "12*Break*" : "12*Break*\r\n");
+        ASSERT_GE(output().size(), ending.size());
+        EXPECT_EQ(output().substr(output().size() - ending.size()), ending) << visible(output());
+        EXPECT_TRUE(modesRestored(session));
+    }
+}
 
 }  // namespace
 }  // namespace veltrane::e2e

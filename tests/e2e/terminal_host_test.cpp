@@ -102,9 +102,12 @@ public:
         tcgetattr(slave_, &before_);
         terminal_ = std::make_unique<VirtualTerminal>(options.rows, options.columns);
         int report[2], input[2] = {-1, -1}, output[2] = {-1, -1};
-        pipe2(report, O_CLOEXEC);
-        if (options.pipedInput) pipe2(input, O_CLOEXEC);
-        if (options.pipedOutput) pipe2(output, O_CLOEXEC);
+        const auto openPipe = [](int ends[2]) {
+            if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
+        };
+        openPipe(report);
+        if (options.pipedInput) openPipe(input);
+        if (options.pipedOutput) openPipe(output);
         pid_ = fork();
         if (pid_ == 0) {
             setsid();

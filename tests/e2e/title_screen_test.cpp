@@ -49,10 +49,25 @@ TEST(TitleScreen, CentresTheTitleAndPutsTheStartLineAtRow20Column30) {
     // columns on either side.
     EXPECT_EQ(session.rowText(1), std::string(36, ' ') + "VELTRANE" + std::string(36, ' '));
     EXPECT_EQ(rowFrom(session, 20, 1), std::string(29, ' ') + pressAnyKey + std::string(80 - 29 - 22, ' '));
-    for (int column = 30; column < 52; ++column) {
-        EXPECT_TRUE(session.cell(20, column).blink) << "column " << column << " does not blink";
+    // The start line's text blinks; its blanks, like every blank, do not.
+    for (int column = 1; column <= 80; ++column) {
+        const bool text = column >= 30 && column < 52 && pressAnyKey[static_cast<std::size_t>(column - 30)] != ' ';
+        EXPECT_EQ(session.cell(20, column).blink, text) << "column " << column;
     }
     EXPECT_TRUE(centringShown(session).has_value()) << session.screenText();
+}
+
+TEST(TitleScreen, No87ValueIsWrittenFirstWithItsControlBytesAsText) {
+    SessionOptions options;
+    options.environment.no87 = "  No coprocessor\x1b[2J";
+    PtySession session(options);
+    ASSERT_TRUE(reachTitle(session));
+    session.waitForQuiet(milliseconds{100}, patience);
+    const std::string& bytes = session.received();
+    const std::size_t message = bytes.find("No coprocessor\\x1B[2J");
+    ASSERT_NE(message, std::string::npos) << visible(bytes);
+    EXPECT_LT(message, bytes.find("VELTRANE")) << visible(bytes);
+    EXPECT_TRUE(titleShown(session, ColourMode{true}));
 }
 
 TEST(TitleScreen, BackgroundIsBlackInEveryCell) {

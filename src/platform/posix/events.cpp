@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +12,21 @@
 namespace veltrane {
 namespace {
 
-constexpr std::array endingSignals{SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default action ends the process, but for those handled
+// otherwise below (the faults, SIGINT as the break key, SIGPIPE ignored for
+// the failed write to end the run), and the real-time signals besides.
+constexpr std::array endingSignals{
+    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+};
 constexpr std::array crashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::array wakeSignals{SIGINT, SIGWINCH, SIGCONT};
 constexpr std::array otherSignals{SIGTSTP, SIGPIPE};
@@ -21,6 +36,16 @@ constexpr std::array otherSignals{SIGTSTP, SIGPIPE};
 constexpr int signalSlots = 65;
 struct sigaction previousActions[signalSlots];
 bool installed[signalSlots];
+
+// The real-time signals this process may be sent (the C library keeps the
+// first few for itself and starts SIGRTMIN after them).
+std::vector<int> realTimeSignals() {
+    std::vector<int> signals;
+#ifdef SIGRTMIN
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX && signal < signalSlots; ++signal) signals.push_back(signal);
+#endif
+    return signals;
+}
 
 void onWake(int signal) {
     if (signal == SIGINT) emergency.interrupts = emergency.interrupts + 1;
@@ -99,6 +124,10 @@ void installEvents() {
         if (ignoredAtStart(signal)) continue;
         install(signal, onEnding, 0);
     }
+    for (int signal : realTimeSignals()) {
+        if (ignoredAtStart(signal)) continue;
+        install(signal, onEnding, 0);
+    }
     if (!ignoredAtStart(SIGTSTP)) install(SIGTSTP, onStop, SA_RESTART);
     install(SIGPIPE, SIG_IGN, 0);
     for (int signal : crashSignals) {
@@ -119,6 +148,7 @@ void removeEvents() {
     };
     for (int signal : wakeSignals) restore(signal);
     for (int signal : endingSignals) restore(signal);
+    for (int signal : realTimeSignals()) restore(signal);
     for (int signal : crashSignals) restore(signal);
     for (int signal : otherSignals) restore(signal);
     const int readEnd = emergency.wakeReadFd, writeEnd = emergency.wakeWriteFd;

@@ -18,6 +18,7 @@
 #include "platform/posix/modes.hpp"
 #include "platform/posix/output.hpp"
 #include "platform/posix/standard_descriptors.hpp"
+#include "platform/posix/terminal_description_reader.hpp"
 #include "platform/posix/window.hpp"
 
 namespace veltrane {
@@ -67,6 +68,7 @@ void readStream(RedirectedInput& stream) {
 struct PosixPlatform {
     HostModes modes;
     TerminalTraits traits;
+    DescribedKeys terminalKeys;  // what the terminal's description says its keys send
     bool drawsCells = false;
     std::optional<termios> savedModes;  // set when the keyboard is a terminal in raw mode
     bool givenBack = false;             // continued in the background: the terminal is not ours
@@ -81,10 +83,13 @@ struct PosixPlatform {
             emergency.savedModes = *savedModes;
             emergency.modesFd = STDIN_FILENO;
         }
-        if (modes.outputIsTerminal) {
-            traits = windowTraits(STDOUT_FILENO);
-            emergency.drawingFd = STDOUT_FILENO;
+        // The terminal's description: its keys for the keyboard, its traits for drawing.
+        if (modes.inputIsTerminal || modes.outputIsTerminal) {
+            const TerminalDescription description = readTerminalDescription(std::getenv("TERM"));
+            if (modes.inputIsTerminal) terminalKeys = describedKeys(description);
+            if (modes.outputIsTerminal) traits = windowTraits(STDOUT_FILENO, description);
         }
+        if (modes.outputIsTerminal) emergency.drawingFd = STDOUT_FILENO;
         // Handlers first, so that no way out finds the modes changed and unknown.
         installEvents();
         // Whatever way the process ends through exit(), the terminal comes back.
@@ -201,7 +206,9 @@ std::unique_ptr<HostPort> openHost(HostModes& modes) {
     modes.inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
     // A terminal that cannot place the cursor (TERM unset, empty or dumb)
     // is no screen: it gets the plain stream, and keys are still read from it.
-    modes.outputIsTerminal = ::isatty(STDOUT_FILENO) == 1 && terminalPlacesCursor(std::getenv("TERM"));
+    const bool outputOnTerminal = ::isatty(STDOUT_FILENO) == 1;
+    modes.outputIsTerminal = outputOnTerminal && terminalPlacesCursor(std::getenv("TERM"));
+    modes.outputIsPlainTerminal = outputOnTerminal && !modes.outputIsTerminal;
     hostOpen = true;
     auto host = std::make_unique<CoreHost<PosixPlatform>>(emergency.restore, emergency.output, modes);
     modes = host->modes();  // a keyboard that cannot be raw is read as redirected input

@@ -12,9 +12,11 @@ WindowSize windowSize(int fd) {
     return {size.ws_row, size.ws_col};
 }
 
-TerminalTraits windowTraits(int fd) {
-    TerminalTraits traits = traitsFrom({std::getenv("COLORTERM"), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                        std::getenv("LANG"), std::getenv("TERM"), std::getenv("NO_COLOR")});
+TerminalTraits windowTraits(int fd, const TerminalDescription& description) {
+    TerminalTraits traits =
+        traitsFrom({std::getenv("COLORTERM"), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"),
+                    std::getenv("TERM"), std::getenv("NO_COLOR"), std::getenv("COLORFGBG")},
+                   description);
     const WindowSize size = windowSize(fd);
     traits.rows = size.rows;
     traits.columns = size.columns;

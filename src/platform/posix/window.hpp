@@ -1,6 +1,6 @@
 #pragma once
 // The terminal's window on a descriptor: its size, and its traits from this
-// process's environment.
+// process's environment and the terminal's description.
 #include "host/frames.hpp"
 #include "host/terminal_traits.hpp"
 
@@ -10,6 +10,6 @@ namespace veltrane {
 WindowSize windowSize(int fd);
 
 // The traits of the terminal on `fd`, its size among them.
-TerminalTraits windowTraits(int fd);
+TerminalTraits windowTraits(int fd, const TerminalDescription& description);
 
 }  // namespace veltrane

@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/windows/error_text.hpp"
+
 namespace veltrane {
 namespace {
 
-[[noreturn]] void endWithMessage(const char* what, DWORD error) {
-    const std::string message = std::string("veltrane: ") + what + ": error " + std::to_string(error) + "\r\n";
-    writeAllNow(GetStdHandle(STD_ERROR_HANDLE), message.data(), message.size());
+[[noreturn]] void endWithMessage(std::wstring_view what, DWORD error) {
+    const std::wstring message = L"veltrane: " + std::wstring(what) + L": " + systemErrorText(error) + L"\r\n";
+    writeTextNow(GetStdHandle(STD_ERROR_HANDLE), message);
     ExitProcess(1);
 }
 
@@ -61,17 +63,17 @@ void endOnOutputFailure(DWORD error) {
     emergencyGiveBack();
     // A reader that went away has cut the output short; it needs no message.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) ExitProcess(1);
-    endWithMessage("cannot write standard output", error);
+    endWithMessage(L"cannot write standard output", error);
 }
 
 void endOnInputFailure(DWORD error) {
     giveBackAtExit();
-    endWithMessage("cannot read standard input", error);
+    endWithMessage(L"cannot read standard input", error);
 }
 
 void endOnModesFailure(DWORD error) {
     giveBackAtExit();
-    endWithMessage("cannot set the console's modes", error);
+    endWithMessage(L"cannot set the console's modes", error);
 }
 
 }  // namespace veltrane

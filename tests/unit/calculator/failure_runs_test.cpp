@@ -212,6 +212,7 @@ TEST(No87, ValueWrittenBeforeAnythingElseWhenNotBlank) {
         std::string first;
     } cases[] = {
         {{"HOME=/", "NO87=  No coprocessor here"}, "No coprocessor here\r\n"},
+        {{"NO87=\x1b]0;title\a\xc2\x9b"}, "\\x1B]0;title\\x07\\xC2\\x9B\r\n"},
         {{"NO87=    "}, ""},
         {{"NO87="}, ""},
         {{"HOME=/", "PATH=/bin"}, ""},

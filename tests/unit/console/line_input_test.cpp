@@ -648,12 +648,13 @@ struct StreamRun {
     std::string ending;
 };
 
-StreamRun runLineInputs(const std::string& bytes, std::optional<std::size_t> breakAt, bool readsAhead) {
+StreamRun runLineInputs(const std::string& bytes, std::optional<std::size_t> breakAt, bool readsAhead,
+                        HostModes modes = {false, false}) {
     ScriptedHost host;
     host.readsAhead = readsAhead;
     host.setStreamInput(bytes);
     if (breakAt) host.breakAtStreamOffset(*breakAt);
-    Console console = makeConsole(host, {false, false});
+    Console console = makeConsole(host, modes);
     StreamRun run;
     try {
         for (;;) run.values.push_back(readLine(console, "Q"));
@@ -703,14 +704,18 @@ TEST(TranscriptOutput, ARedirectedAnswerTakenAsAGroupIsTheSameAsByteByByte) {
         if (random() % 4 == 0 && length > 0) breakAt = random() % length;
         cases.push_back({bytes, breakAt});
     }
-    for (const Case& c : cases) {
-        const StreamRun grouped = runLineInputs(c.bytes, c.breakAt, true);
-        const StreamRun oneByOne = runLineInputs(c.bytes, c.breakAt, false);
-        const std::string what = ::testing::PrintToString(c.bytes);
-        EXPECT_EQ(grouped.values, oneByOne.values) << what;
-        EXPECT_EQ(grouped.output, oneByOne.output) << what;
-        EXPECT_EQ(grouped.bells, oneByOne.bells) << what;
-        EXPECT_EQ(grouped.ending, oneByOne.ending) << what;
+    // Redirected output, and a terminal that gets the plain stream and shows
+    // the answer's edits (there the run is not taken as a group).
+    for (const HostModes modes : {HostModes{false, false}, HostModes{false, false, true}}) {
+        for (const Case& c : cases) {
+            const StreamRun grouped = runLineInputs(c.bytes, c.breakAt, true, modes);
+            const StreamRun oneByOne = runLineInputs(c.bytes, c.breakAt, false, modes);
+            const std::string what = ::testing::PrintToString(c.bytes) + (modes.outputIsPlainTerminal ? " plain" : "");
+            EXPECT_EQ(grouped.values, oneByOne.values) << what;
+            EXPECT_EQ(grouped.output, oneByOne.output) << what;
+            EXPECT_EQ(grouped.bells, oneByOne.bells) << what;
+            EXPECT_EQ(grouped.ending, oneByOne.ending) << what;
+        }
     }
     ScriptedHost host;
     host.setStreamInput("1000\r\n1500\r\n");

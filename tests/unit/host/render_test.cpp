@@ -76,10 +76,10 @@ struct Emulator {
         if (!erasesInBackground) {
             // Each erase in the default colours: the pen saved with the cursor
             // (DECSC), reset for the erase, and brought back (DECRC).
-            constexpr std::string_view erase = "\x1b[2J";
+            constexpr std::string_view erase = "\x1b[J";
             for (std::size_t at = bytes.find(erase); at != std::string_view::npos; at = bytes.find(erase)) {
                 write(bytes.substr(0, at));
-                write("\x1b" "7\x1b[0m\x1b[2J\x1b" "8");
+                write("\x1b" "7\x1b[0m\x1b[J\x1b" "8");
                 bytes.remove_prefix(at + erase.size());
             }
         }
@@ -196,6 +196,19 @@ char32_t expectedGlyph(std::uint8_t code, const TerminalTraits& traits) {
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
         if (byte == '\r' || byte == '\n' || byte == '\b' || (byte >= 0x20 && byte != 0x7F)) continue;
+        if (byte == 0x1B && at + 1 < bytes.size() && bytes[at + 1] == ']') {
+            // The cursor's colour, and the terminal's own given back.
+            const std::size_t end = bytes.find('\x07', at);
+            if (end == std::string_view::npos) return ::testing::AssertionFailure() << "unfinished OSC at " << at;
+            const std::string_view body = bytes.substr(at + 2, end - at - 2);
+            const bool rgb = body.size() == 19 && body.substr(0, 7) == "12;rgb:" && body[9] == '/' && body[12] == '/';
+            const bool palette = body.size() >= 4 && body.size() <= 5 && body.substr(0, 3) == "12;" &&
+                                 body.find_first_not_of("0123456789", 3) == std::string_view::npos;
+            if (!rgb && !palette && body != "112")
+                return ::testing::AssertionFailure() << "unlisted OSC " << body << " at " << at;
+            at = end;
+            continue;
+        }
         if (byte != 0x1B || at + 1 >= bytes.size() || bytes[at + 1] != '[')
             return ::testing::AssertionFailure() << "control byte " << int{byte} << " at " << at;
         const std::size_t end = bytes.find_first_not_of("0123456789;? ", at + 2);
@@ -227,7 +240,8 @@ char32_t expectedGlyph(std::uint8_t code, const TerminalTraits& traits) {
         } else if (final >= 'A' && final <= 'D') {
             listed = body.find_first_not_of("0123456789") == std::string_view::npos;
         } else if (final == 'J') {
-            listed = body == "2";
+            // Only the whole screen, from its top left corner: never CSI 2 J.
+            listed = body.empty() && at >= 3 && bytes.substr(at - 3, 3) == "\x1b[H";
         } else if (final == 'l' || final == 'h') {
             listed = body == "?25";
         } else if (final == 'q') {
@@ -479,9 +493,14 @@ TEST(RenderBytes, WithoutColoursOnlyBlinkAndResetsAreSent) {
     const std::vector<int> parameters = sgrParameters(bytes);
     for (int parameter : parameters)
         EXPECT_TRUE(parameter == 0 || parameter == 5 || parameter == 25) << "SGR " << parameter << " in " << bytes;
-    // On for the start line and off after it; on again for the cell.
-    EXPECT_EQ(std::count(parameters.begin(), parameters.end(), 5), 2) << bytes;
-    EXPECT_EQ(std::count(parameters.begin(), parameters.end(), 25), 1) << bytes;
+    // On for each word of the start line and off for each blank after it
+    // (a blank never blinks); on again for the cell.
+    const std::string_view startLine = screen_texts::pressAnyKey;
+    int words = 0;
+    for (std::size_t at = 0; at < startLine.size(); ++at)
+        if (startLine[at] != ' ' && (at == 0 || startLine[at - 1] == ' ')) ++words;
+    EXPECT_EQ(std::count(parameters.begin(), parameters.end(), 5), words + 1) << bytes;
+    EXPECT_EQ(std::count(parameters.begin(), parameters.end(), 25), words) << bytes;
 }
 
 TEST(RenderInEmulator, WithoutColoursShowsTheSameCharactersAndBlinkOnTheTerminalsOwnColours) {
@@ -496,10 +515,9 @@ TEST(RenderInEmulator, WithoutColoursShowsTheSameCharactersAndBlinkOnTheTerminal
             const VTermScreenCell cell = emulator.cell(row, column);
             const Cell& wanted = screen.at(row, column);
             ASSERT_EQ(cell.chars[0], expectedGlyph(wanted.character, traits)) << row << "," << column;
-            // A blank shows nothing of its blink.
-            if (wanted.character != ' ') {
-                ASSERT_EQ(static_cast<bool>(cell.attrs.blink), blinks(wanted.attribute)) << row << "," << column;
-            }
+            // A blank carries no blink, whatever its attribute.
+            ASSERT_EQ(static_cast<bool>(cell.attrs.blink), wanted.character != ' ' && blinks(wanted.attribute))
+                << row << "," << column;
             ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) << row << "," << column;
             ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << column;
         }
@@ -534,13 +552,14 @@ TEST(RenderBytes, FirstFrameErasesOnceInBlackWhereTheTerminalErasesInTheBackgrou
     // The erase comes with the colour of the first text, which then needs none.
     const ScreenCells screen = titleLikeScreen();
     for (const auto& [trueColour, start] :
-         {std::pair{false, "\x1b[?25l\x1b[0;95;40m\x1b[2J\x1b[1;37HVELTRANE"},
-          std::pair{true, "\x1b[?25l\x1b[0;38;2;255;85;255;48;2;0;0;0m\x1b[2J\x1b[1;37HVELTRANE"}}) {
+         {std::pair{false, "\x1b[?25l\x1b[0;95;40m\x1b[H\x1b[J\x1b[36CVELTRANE"},
+          std::pair{true, "\x1b[?25l\x1b[0;38;2;255;85;255;48;2;0;0;0m\x1b[H\x1b[J\x1b[36CVELTRANE"}}) {
         TerminalPicture shown;
         const std::string bytes =
             renderUpdate(shown, screen, hiddenCursor, traitsOf(trueColour, true, CursorShapeControl::decscusr, 25, 80, true));
         EXPECT_EQ(bytes.substr(0, std::string_view(start).size()), start) << visibleBytes(bytes.substr(0, 40));
-        EXPECT_EQ(bytes.find("\x1b[2J", 1), bytes.find("\x1b[2J")) << "erased more than once";
+        EXPECT_EQ(bytes.rfind("\x1b[J"), bytes.find("\x1b[J")) << "erased more than once";
+        EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
     }
 }
 
@@ -920,7 +939,7 @@ TEST(RenderProgramScreens, FirstFrameOnGnuScreenWritesEveryCell) {
     std::vector<bool> seen(static_cast<std::size_t>(screenRows * screenColumns), false);
     for (const auto& [position, glyph] : recorder.written) seen[static_cast<std::size_t>(position.row * screenColumns + position.col)] = true;
     EXPECT_EQ(std::count(seen.begin(), seen.end(), true), screenRows * screenColumns);
-    EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(bytes.find("\x1b[J"), std::string::npos);
 }
 
 TEST(RenderProgramScreens, TitleAndEntryScreenStayWithinTheirBytesOnXterm) {
@@ -932,6 +951,44 @@ TEST(RenderProgramScreens, TitleAndEntryScreenStayWithinTheirBytesOnXterm) {
         const std::size_t entry = renderUpdate(shown, screens[1].cells, screens[1].cursor, traits).size();
         EXPECT_LE(title, trueColour ? 900u : 800u) << (trueColour ? "truecolour" : "16 colours");
         EXPECT_LE(entry, 900u) << (trueColour ? "truecolour" : "16 colours");
+    }
+}
+
+}  // namespace
+}  // namespace veltrane
+
+namespace veltrane {
+namespace {
+
+TEST(RenderBytes, CursorTakesTheTypingColourOnceAndFinishGivesTheTerminalsOwnBack) {
+    ScreenCells screen;
+    fill(screen, 7);
+    const struct {
+        CursorColourControl control;
+        int foreground;
+        std::string_view reset;
+    } cases[] = {
+        {CursorColourControl::xterm, 0, "\x1b]112\x07"},
+        {CursorColourControl::rxvtPalette, 0, "\x1b]12;0\x07"},
+        {CursorColourControl::rxvtPalette, 15, "\x1b]12;15\x07"},
+        {CursorColourControl::none, 0, ""},
+    };
+    for (const auto& item : cases) {
+        TerminalTraits traits = traitsOf(false, true);
+        traits.cursorColours = item.control;
+        traits.defaultForeground = item.foreground;
+        TerminalPicture shown = pictureShowing(screen, hiddenCursor, traits);
+        const CursorLook grey{true, 23, 54, CursorShape::underline, 7};
+        const std::string set = item.control == CursorColourControl::none ? "" : "\x1b]12;rgb:aa/aa/aa\x07";
+        EXPECT_EQ(renderUpdate(shown, screen, grey, traits), "\x1b[23;54H\x1b[4 q" + set + "\x1b[?25h");
+        EXPECT_EQ(renderUpdate(shown, screen, grey, traits), "");
+        const CursorLook yellow{true, 23, 54, CursorShape::underline, 14};
+        if (item.control != CursorColourControl::none) {
+            EXPECT_EQ(renderUpdate(shown, screen, yellow, traits), "\x1b[93m\x1b]12;rgb:ff/ff/55\x07");
+        }
+        const std::string finish = renderFinish(shown, yellow, traits);
+        EXPECT_TRUE(onlyListedSequences(finish)) << visibleBytes(finish);
+        EXPECT_EQ(finish, "\x1b[0m\x1b[0 q" + std::string(item.reset) + "\x1b[?25h");
     }
 }
 
