@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include "calculator/build_settings.hpp"  // the lines the screens show by role
 
 namespace {
 
@@ -20,27 +23,33 @@ const double standardValues[96] = {
     6.81, 6.98, 7.15, 7.32, 7.50, 7.68, 7.87, 8.06, 8.25, 8.45, 8.66, 8.87, 9.09, 9.31, 9.53, 9.76,
 };
 
-const char* const titleScreen =
-    "                                    VELTRANE\r\n"
-    "\r\n"
-    "                       Written by the VELTRANE developers\r\n"
-    "\r\n"
-    "\r\n"
-    "                          Version 1.0   December 2026\r\n"
-    "                 Free to copy and share for non-commercial use\r\n"
-    "\r\n"
-    "\r\n"
-    "        If you've ever found that the resistor value you need is not a\r\n"
-    "        value you have on hand (or is not a standard value), then this\r\n"
-    "        program is for you!   You enter the value you need to have and\r\n"
-    "        a resistor value that you have on hand  (must be  greater than\r\n"
-    "        the value you need).   This program  will tell you the nearest\r\n"
-    "        standared 1 percent resistor to place in parallel with the one\r\n"
-    "        you  have  to  obtain a parallel resistance that is closest to\r\n"
-    "        the value you need to have.\r\n"
-    "\r\n"
-    "\r\n"
-    "PRESS ANY KEY TO START\r\n";
+void printCentred(const char* line) {
+    const int length = static_cast<int>(std::strlen(line));
+    std::printf("%*s%s\r\n", length < 80 ? (80 - length) / 2 : 0, "", line);
+}
+
+void printTitleScreen() {
+    printCentred("VELTRANE");
+    std::fputs("\r\n", stdout);
+    printCentred(veltrane::settings::creditLine);
+    std::fputs("\r\n\r\n", stdout);
+    printCentred(veltrane::settings::versionLine);
+    printCentred(veltrane::settings::licenceLine);
+    std::fputs(
+        "\r\n"
+        "\r\n"
+        "        If you've ever found that the resistor value you need is not a\r\n"
+        "        value you have on hand (or is not a standard value), then this\r\n"
+        "        program is for you!   You enter the value you need to have and\r\n"
+        "        a resistor value that you have on hand  (must be  greater than\r\n"
+        "        the value you need).   This program  will tell you the nearest\r\n"
+        "        standared 1 percent resistor to place in parallel with the one\r\n"
+        "        you  have  to  obtain a parallel resistance that is closest to\r\n"
+        "        the value you need to have.\r\n"
+        "\r\n"
+        "\r\n"
+        "PRESS ANY KEY TO START\r\n", stdout);
+}
 
 const char* const entryScreen =
     "                                    VELTRANE\r\n"
@@ -57,24 +66,22 @@ const char* const entryScreen =
     "Press X To Exit Program\r\n"
     "\r\n";
 
-const char* const closingScreen =
-    "     To obtain a copy of the source code for this program, please send\r\n"
-    "     a check or money order for  $2.75  to cover the cost of the disk,\r\n"
-    "     postage and handling to:\r\n"
-    "\r\n"
-    "\r\n"
-    "\r\n"
-    "                                VELTRANE Software\r\n"
-    "                               100 Example Road\r\n"
-    "                              Sampletown, ST 00000\r\n"
-    "\r\n"
-    "\r\n"
-    "\r\n"
-    "You will receive the latest version of this program (unless you specify an\r\n"
-    "older version preference) on disk as plain ASCII text files, along\r\n"
-    "with the stand-alone executable file.   Please specify 3 1/2 inch OR 5 1/4\r\n"
-    "inch disk with your order.    Any suggestions or bugs found can be sent to\r\n"
-    "the above address.  Thank you.\r\n";
+void printClosingScreen() {
+    std::fputs(
+        "     To obtain a copy of the source code for this program, please send\r\n"
+        "     a check or money order for  $2.75  to cover the cost of the disk,\r\n"
+        "     postage and handling to:\r\n"
+        "\r\n\r\n\r\n", stdout);
+    std::printf("%32s%s\r\n%31s%s\r\n%30s%s\r\n", "", veltrane::settings::addressName, "",
+                veltrane::settings::addressStreet, "", veltrane::settings::addressTown);
+    std::printf("\r\n\r\n\r\n"
+                "You will receive the latest version of this program (unless you specify an\r\n"
+                "%s\r\n"
+                "with the stand-alone executable file.   Please specify 3 1/2 inch OR 5 1/4\r\n"
+                "inch disk with your order.    Any suggestions or bugs found can be sent to\r\n"
+                "the above address.  Thank you.\r\n",
+                veltrane::settings::closingSecondLine);
+}
 
 std::string input;
 std::size_t at = 0;
@@ -111,7 +118,7 @@ int main() {
     char chunk[65536];
     for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;) input.append(chunk, got);
 
-    std::fputs(titleScreen, stdout);
+    printTitleScreen();
     if (at++ >= input.size()) return 0;  // the title's key
 
     std::string desiredAnswer, knownAnswer, againAnswer;
@@ -174,6 +181,6 @@ int main() {
         if (!readAnswer("Calculate (a)nother or any other key to end program", againAnswer)) return 0;
         if (againAnswer != "a" && againAnswer != "A") break;
     }
-    std::fputs(closingScreen, stdout);
+    printClosingScreen();
     return 0;
 }
