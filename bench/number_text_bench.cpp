@@ -4,13 +4,14 @@
 #include <cfloat>
 #include <string_view>
 
+#include "hidden_value.hpp"
 #include "numeric/number_text.hpp"
 
 namespace {
 
 void formatItems(benchmark::State& state, float value) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(value);
+        veltrane::bench::hideValue(value);
         benchmark::DoNotOptimize(veltrane::formatNumberItem(value));
     }
 }

@@ -7,15 +7,17 @@
 
 #include "calculator/partner_search.hpp"
 #include "extended_format.hpp"
+#include "hidden_value.hpp"
 
 namespace {
 
+using veltrane::bench::hideValue;
 using veltrane::bench::withFormatEnding;
 
 void searchFor(benchmark::State& state, float desired, float known) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(desired);
-        benchmark::DoNotOptimize(known);
+        hideValue(desired);
+        hideValue(known);
         benchmark::DoNotOptimize(veltrane::searchPartner(desired, known));
     }
 }
@@ -24,6 +26,11 @@ void searchFor(benchmark::State& state, float desired, float known) {
 // reaches the desired value only some seven decades of candidates up.
 const auto* const worstCase = benchmark::RegisterBenchmark(withFormatEnding("BM_SearchWorstCase").c_str(), [](benchmark::State& state) {
     searchFor(state, 0.1f, std::nextafterf(0.1f, 1.0f));
+});
+
+// The same from 1: seven decades of candidates as well.
+const auto* const worstCaseFromOne = benchmark::RegisterBenchmark(withFormatEnding("BM_SearchWorstCaseFromOne").c_str(), [](benchmark::State& state) {
+    searchFor(state, 1.0f, std::nextafterf(1.0f, 2.0f));
 });
 
 const auto* const typical = benchmark::RegisterBenchmark(withFormatEnding("BM_SearchTypical").c_str(), [](benchmark::State& state) {

@@ -6,15 +6,17 @@
 #include <string_view>
 
 #include "extended_format.hpp"
+#include "hidden_value.hpp"
 #include "numeric/number_text.hpp"
 
 namespace {
 
+using veltrane::bench::hideValue;
 using veltrane::bench::withFormatEnding;
 
 void readNumbers(benchmark::State& state, std::string_view text) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(text);
+        hideValue(text);
         benchmark::DoNotOptimize(veltrane::textToNumber(text));
     }
 }

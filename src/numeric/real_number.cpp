@@ -20,7 +20,7 @@ namespace veltrane {
 
 namespace {
 // Where a failing operation is reported: one place for all of them, the same
-// in both formats.
+// in both formats. (Its line is part of the report's address: keep it here.)
 constexpr std::source_location arithmetic = std::source_location::current();
 
 // The magnitude of a finite, nonzero value: significand (top bit set) x 2^exponent.
@@ -30,90 +30,124 @@ struct Magnitude {
 };
 }  // namespace
 
+void raiseArithmeticFailure(bool divisionByZero) {
+    raiseFailure(divisionByZero ? failure::divisionByZero : failure::overflow, arithmetic);
+}
+
 // ---- The format's own steps --------------------------------------------------
 
-struct ExtendedAccess {
+struct ExtendedSteps {
 #ifdef VELTRANE_EXTENDED_IN_SOFTWARE
-    using Value = SoftExtended;
-#else
-    using Value = long double;
-#endif
-    static Value raw(Extended e) { return e.value_; }
-    static Extended make(Value v) {
-        Extended e;
-        e.value_ = v;
-        return e;
+
+    static double toDouble(Extended value) { return softToDouble(value.value_); }
+    static Extended roundedToWhole(Extended value) { return Extended(softRoundToWhole(value.value_)); }
+
+    static std::optional<Magnitude> magnitudeOf(Extended value) {
+        const SoftExtended v = value.value_;
+        const int biased = v.signAndExponent & 0x7FFF;
+        if (v.significand == 0 || biased == 0x7FFF) return std::nullopt;
+        const int shift = std::countl_zero(v.significand);  // subnormals move up to the top bit
+        return Magnitude{v.significand << shift, (biased == 0 ? 1 : biased) - 16383 - 63 - shift};
     }
+
+    // significand x 2^exponent, rounded once; infinite beyond the range.
+    static Extended scaledByPowerOfTwo(std::uint64_t significand, int exponent) {
+        return Extended(softLoadExponent(softFromUnsigned(significand), exponent));
+    }
+
+#else
+
+    static double toDouble(Extended value) { return static_cast<double>(value.value_); }
+
+    // The mode is to nearest, ties to even, so the unit's own rounding to a
+    // whole number is the right one, without saving and restoring the
+    // floating-point environment as nearbyint does.
+    static Extended roundedToWhole(Extended value) {
+#if defined(__i386__) || defined(__x86_64__)
+        long double whole = value.value_;
+        __asm__("frndint" : "+t"(whole));
+        return Extended(whole);
+#else
+        return Extended(std::rint(value.value_));
+#endif
+    }
+
+    static std::optional<Magnitude> magnitudeOf(Extended value) {
+        const long double v = value.value_;
+        if (v == 0.0L || !std::isfinite(v)) return std::nullopt;
+        int exponent = 0;
+        const long double fraction = std::frexp(std::fabs(v), &exponent);  // in [0.5, 1)
+        return Magnitude{static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 64};
+    }
+
+    static Extended scaledByPowerOfTwo(std::uint64_t significand, int exponent) {
+        return Extended(std::ldexp(static_cast<long double>(significand), exponent));
+    }
+
+#endif
 };
 
 namespace {
 
-ExtendedAccess::Value raw(Extended e) { return ExtendedAccess::raw(e); }
-Extended make(ExtendedAccess::Value v) { return ExtendedAccess::make(v); }
+// ---- Powers of ten ---------------------------------------------------------------
+// 10^0 to 10^27 fit a 64-bit significand exactly (5^27 < 2^64), so scaling
+// by them is one correctly rounded multiplication or division. Larger powers
+// are not exact, so those scalings are done in exact integer arithmetic and
+// rounded once.
 
-#ifdef VELTRANE_EXTENDED_IN_SOFTWARE
+constexpr int largestExactPowerOfTen = 27;
 
-Extended add(Extended a, Extended b) { return make(softAdd(raw(a), raw(b), arithmetic)); }
-Extended subtract(Extended a, Extended b) { return make(softSubtract(raw(a), raw(b), arithmetic)); }
-Extended multiply(Extended a, Extended b) { return make(softMultiply(raw(a), raw(b), arithmetic)); }
-Extended divide(Extended a, Extended b) { return make(softDivide(raw(a), raw(b), arithmetic)); }
-Extended negate(Extended a) { return make(softNegate(raw(a))); }
-float toSingle(Extended value) { return softToFloat(raw(value)); }
-double toDouble(Extended value) { return softToDouble(raw(value)); }
-Extended roundedToWhole(Extended value) { return make(softRoundToWhole(raw(value))); }
-
-std::optional<Magnitude> magnitudeOf(Extended value) {
-    const SoftExtended v = raw(value);
-    const int biased = v.signAndExponent & 0x7FFF;
-    if (v.significand == 0 || biased == 0x7FFF) return std::nullopt;
-    const int shift = std::countl_zero(v.significand);  // subnormals move up to the top bit
-    return Magnitude{v.significand << shift, (biased == 0 ? 1 : biased) - 16383 - 63 - shift};
-}
-
-// significand x 2^exponent, rounded once; infinite beyond the range.
-Extended scaledByPowerOfTwo(std::uint64_t significand, int exponent) {
-    return make(softLoadExponent(softFromUnsigned(significand), exponent));
-}
-
-bool numericModeSetUp() { return true; }
-
-#else
-
-// An infinite or not-a-number result is an overflow or an invalid operation:
-// both are reported as "Overflow" at the operation that caused them.
-Extended checked(long double result) {
-    if (!std::isfinite(result)) raiseFailure(failure::overflow, arithmetic);
-    return make(result);
-}
-
-Extended add(Extended a, Extended b) { return checked(raw(a) + raw(b)); }
-Extended subtract(Extended a, Extended b) { return checked(raw(a) - raw(b)); }
-Extended multiply(Extended a, Extended b) { return checked(raw(a) * raw(b)); }
-Extended divide(Extended a, Extended b) {
-    if (raw(b) == 0.0L) {
-        // 0/0 is an invalid operation, anything else over zero a division by zero.
-        raiseFailure(raw(a) == 0.0L ? failure::overflow : failure::divisionByZero, arithmetic);
+const std::array<Extended, largestExactPowerOfTen + 1> exactPowersOfTen = [] {
+    std::array<Extended, largestExactPowerOfTen + 1> powers{};
+    std::uint64_t fivePower = 1;
+    for (int n = 0; n <= largestExactPowerOfTen; ++n, fivePower *= 5) {
+        powers[static_cast<std::size_t>(n)] = ExtendedSteps::scaledByPowerOfTwo(fivePower, n);
     }
-    return checked(raw(a) / raw(b));
-}
-Extended negate(Extended a) { return make(-raw(a)); }
-float toSingle(Extended value) { return static_cast<float>(raw(value)); }
-double toDouble(Extended value) { return static_cast<double>(raw(value)); }
-Extended roundedToWhole(Extended value) { return make(std::nearbyint(raw(value))); }  // the mode is to nearest, ties to even
+    return powers;
+}();
 
-std::optional<Magnitude> magnitudeOf(Extended value) {
-    const long double v = raw(value);
-    if (v == 0.0L || !std::isfinite(v)) return std::nullopt;
-    int exponent = 0;
-    const long double fraction = std::frexp(std::fabs(v), &exponent);  // in [0.5, 1)
-    return Magnitude{static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 64};
+}  // namespace
+
+// ---- The numeric rules, the same in both formats ----------------------------------
+
+// Widening to extended is exact, so this rounds once, as a direct narrowing would.
+float storeSingle(double value, std::source_location where) { return storeSingle(Extended(value), where); }
+
+double roundToDouble(Extended value) { return ExtendedSteps::toDouble(value); }
+
+Extended scaleByPowerOfTen(Extended mantissa, int exponent) {
+    if (exponent == 0) return mantissa;
+    if (exponent >= -largestExactPowerOfTen && exponent <= largestExactPowerOfTen) {
+        const Extended power = exactPowersOfTen[static_cast<std::size_t>(exponent < 0 ? -exponent : exponent)];
+        return exponent < 0 ? mantissa / power : mantissa * power;
+    }
+    const std::optional<Magnitude> magnitude = ExtendedSteps::magnitudeOf(mantissa);
+    if (!magnitude) return mantissa;  // zero (or not finite)
+    // Far outside the extended range the exact work would be wasted: the
+    // result is infinite or zero (log10 of the value is within 1 of this).
+    const double decimalMagnitude = (magnitude->exponent + 64) * 0.30102999566398120 + exponent;
+    Extended scaled;
+    if (decimalMagnitude > 4940.0) {
+        scaled = ExtendedSteps::scaledByPowerOfTwo(std::uint64_t{1} << 63, 1 << 15);  // infinite
+    } else if (decimalMagnitude > -4960.0) {
+        const ScaledSignificand exact = exactlyScaled(magnitude->significand, magnitude->exponent, exponent);
+        scaled = ExtendedSteps::scaledByPowerOfTwo(exact.significand, exact.exponent);
+    }
+    return mantissa < Extended() ? -scaled : scaled;
 }
 
-Extended scaledByPowerOfTwo(std::uint64_t significand, int exponent) {
-    return make(std::ldexp(static_cast<long double>(significand), exponent));
+std::int16_t roundToInteger(Extended value, std::source_location where) {
+    const Extended rounded = ExtendedSteps::roundedToWhole(value);
+    if (!(rounded >= Extended(std::int64_t{-32768}) && rounded <= Extended(std::int64_t{32767}))) {
+        raiseFailure(failure::overflow, where);
+    }
+    return static_cast<std::int16_t>(ExtendedSteps::toDouble(rounded));
 }
 
-bool numericModeSetUp() {
+Extended integerToReal(std::int16_t value) { return Extended(std::int64_t{value}); }
+
+bool setUpNumericMode() {
+#if !defined(VELTRANE_EXTENDED_IN_SOFTWARE)
 #if defined(__i386__) || defined(__x86_64__)
     // Full 64-bit significand in the x87 unit, which does the extended
     // arithmetic; exceptions stay masked because every operation is checked.
@@ -131,86 +165,9 @@ bool numericModeSetUp() {
     volatile long double tiny = 0x1p-63L;
     volatile long double half = 0x1p-64L;
     return one + tiny != one && one + half == one;
-}
-
+#else
+    return true;
 #endif
-
-// ---- Powers of ten ---------------------------------------------------------------
-// 10^0 to 10^27 fit a 64-bit significand exactly (5^27 < 2^64), so scaling
-// by them is one correctly rounded multiplication or division. Larger powers
-// are not exact, so those scalings are done in exact integer arithmetic and
-// rounded once.
-
-constexpr int largestExactPowerOfTen = 27;
-
-const std::array<Extended, largestExactPowerOfTen + 1> exactPowersOfTen = [] {
-    std::array<Extended, largestExactPowerOfTen + 1> powers{};
-    std::uint64_t fivePower = 1;
-    for (int n = 0; n <= largestExactPowerOfTen; ++n, fivePower *= 5) {
-        powers[static_cast<std::size_t>(n)] = scaledByPowerOfTwo(fivePower, n);
-    }
-    return powers;
-}();
-
-}  // namespace
-
-// ---- The numeric rules, the same in both formats ----------------------------------
-
-Extended operator+(Extended a, Extended b) { return add(a, b); }
-Extended operator-(Extended a, Extended b) { return subtract(a, b); }
-Extended operator*(Extended a, Extended b) { return multiply(a, b); }
-Extended operator/(Extended a, Extended b) { return divide(a, b); }
-Extended operator-(Extended a) { return negate(a); }
-
-float storeSingle(Extended value, std::source_location where) {
-    const float stored = toSingle(value);
-    if (!(stored >= -FLT_MAX && stored <= FLT_MAX)) raiseFailure(failure::overflow, where);
-    return stored;
-}
-
-// Widening to extended is exact, so this rounds once, as a direct narrowing would.
-float storeSingle(double value, std::source_location where) { return storeSingle(Extended(value), where); }
-
-double roundToDouble(Extended value) { return toDouble(value); }
-
-Extended scaleByPowerOfTen(Extended mantissa, int exponent) {
-    if (exponent == 0) return mantissa;
-    if (exponent >= -largestExactPowerOfTen && exponent <= largestExactPowerOfTen) {
-        const Extended power = exactPowersOfTen[static_cast<std::size_t>(exponent < 0 ? -exponent : exponent)];
-        return exponent < 0 ? mantissa / power : mantissa * power;
-    }
-    const std::optional<Magnitude> magnitude = magnitudeOf(mantissa);
-    if (!magnitude) return mantissa;  // zero (or not finite)
-    // Far outside the extended range the exact work would be wasted: the
-    // result is infinite or zero (log10 of the value is within 1 of this).
-    const double decimalMagnitude = (magnitude->exponent + 64) * 0.30102999566398120 + exponent;
-    Extended scaled;
-    if (decimalMagnitude > 4940.0) {
-        scaled = scaledByPowerOfTwo(std::uint64_t{1} << 63, 1 << 15);  // infinite
-    } else if (decimalMagnitude > -4960.0) {
-        const ScaledSignificand exact = exactlyScaled(magnitude->significand, magnitude->exponent, exponent);
-        scaled = scaledByPowerOfTwo(exact.significand, exact.exponent);
-    }
-    return mantissa < Extended() ? -scaled : scaled;
-}
-
-std::int16_t roundToInteger(Extended value, std::source_location where) {
-    const Extended rounded = roundedToWhole(value);
-    if (!(rounded >= Extended(std::int64_t{-32768}) && rounded <= Extended(std::int64_t{32767}))) {
-        raiseFailure(failure::overflow, where);
-    }
-    return static_cast<std::int16_t>(toDouble(rounded));
-}
-
-Extended integerToReal(std::int16_t value) { return Extended(std::int64_t{value}); }
-
-bool setUpNumericMode() { return numericModeSetUp(); }
-
-Comparison compareReals(Extended a, Extended b) {
-    const std::partial_ordering order = a <=> b;
-    if (order < 0) return Comparison::less;
-    if (order > 0) return Comparison::greater;
-    return Comparison::equal;
 }
 
 }  // namespace veltrane

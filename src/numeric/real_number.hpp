@@ -9,12 +9,16 @@
 // The format is chosen when the program is built: the x87 unit where long
 // double is its 80-bit format, the same format in software (soft_extended)
 // everywhere else or when VELTRANE_SOFT_EXTENDED is defined. Both give the
-// same bits. This is the only place that touches long double: everything
-// else works through Extended and the functions below.
+// same bits, infinities and not-a-numbers included, and the operators below
+// judge a result that is not finite the same way for both. This is the only
+// place that touches long double: everything else works through Extended
+// and the functions below.
 #include <cfloat>
 #include <compare>
 #include <cstdint>
 #include <source_location>
+
+#include "numeric/run_failure.hpp"
 
 #if defined(VELTRANE_SOFT_EXTENDED) || LDBL_MANT_DIG != 64
 #define VELTRANE_EXTENDED_IN_SOFTWARE 1
@@ -28,6 +32,19 @@ inline constexpr bool extendedInSoftware = true;
 #else
 inline constexpr bool extendedInSoftware = false;
 #endif
+
+// The failure of an operation whose result is not finite: "Division by zero"
+// when a nonzero dividend met a zero divisor, "Overflow" otherwise (an
+// overflow, or an invalid operation such as 0/0). Kept out of line, so that
+// the operators stay small, and reported from one place for all of them.
+[[noreturn]] void raiseArithmeticFailure(bool divisionByZero);
+
+class Extended;
+
+// Storing into a single: rounds to nearest, ties to even; fails with
+// "Overflow" when the magnitude rounds beyond the largest single.
+float storeSingle(Extended value, std::source_location where = std::source_location::current());
+float storeSingle(double value, std::source_location where = std::source_location::current());
 
 class Extended {
 public:
@@ -44,11 +61,16 @@ public:
     explicit Extended(std::uint64_t value) : value_(static_cast<long double>(value)) {}
 #endif
 
-    friend Extended operator+(Extended a, Extended b);
-    friend Extended operator-(Extended a, Extended b);
-    friend Extended operator*(Extended a, Extended b);
-    friend Extended operator/(Extended a, Extended b);
-    friend Extended operator-(Extended a);
+    // Each rounds once; a result that is not finite fails.
+    friend Extended operator+(Extended a, Extended b) { return finite(sum(a.value_, b.value_)); }
+    friend Extended operator-(Extended a, Extended b) { return finite(difference(a.value_, b.value_)); }
+    friend Extended operator*(Extended a, Extended b) { return finite(product(a.value_, b.value_)); }
+    friend Extended operator/(Extended a, Extended b) {
+        const Extended q(quotient(a.value_, b.value_));
+        if (!isFinite(q.value_)) [[unlikely]] raiseArithmeticFailure(b == Extended() && a != Extended());
+        return q;
+    }
+    friend Extended operator-(Extended a) { return Extended(negated(a.value_)); }
 
     // Exact comparison of the unrounded values.
 #ifdef VELTRANE_EXTENDED_IN_SOFTWARE
@@ -59,23 +81,49 @@ public:
     friend bool operator==(Extended a, Extended b) { return a.value_ == b.value_; }
 #endif
 
-    friend struct ExtendedAccess;  // for the few conversions below
+    friend float storeSingle(Extended value, std::source_location where);
+    friend struct ExtendedSteps;  // the format's own steps, in real_number.cpp
 
 private:
 #ifdef VELTRANE_EXTENDED_IN_SOFTWARE
-    SoftExtended value_{};
+    using Value = SoftExtended;
+    static Value sum(Value a, Value b) { return softAdd(a, b); }
+    static Value difference(Value a, Value b) { return softSubtract(a, b); }
+    static Value product(Value a, Value b) { return softMultiply(a, b); }
+    static Value quotient(Value a, Value b) { return softDivide(a, b); }
+    static Value negated(Value a) { return softNegate(a); }
+    static bool isFinite(Value v) { return softIsFinite(v); }
+    static float toSingle(Value v) { return softToFloat(v); }
 #else
-    long double value_ = 0.0L;
+    using Value = long double;
+    static Value sum(Value a, Value b) { return a + b; }
+    static Value difference(Value a, Value b) { return a - b; }
+    static Value product(Value a, Value b) { return a * b; }
+    static Value quotient(Value a, Value b) { return a / b; }
+    static Value negated(Value a) { return -a; }
+    // Not-a-number fails the comparison too.
+    static bool isFinite(Value v) { return v >= -LDBL_MAX && v <= LDBL_MAX; }
+    static float toSingle(Value v) { return static_cast<float>(v); }
 #endif
+
+    explicit Extended(Value value) : value_(value) {}
+
+    static Extended finite(Value result) {
+        if (!isFinite(result)) [[unlikely]] raiseArithmeticFailure(false);
+        return Extended(result);
+    }
+
+    Value value_{};
 };
 
 // Operands of an expression: a stored float entered exactly.
 inline Extended extend(float value) { return Extended(value); }
 
-// Storing into a single: rounds to nearest, ties to even; fails with
-// "Overflow" when the magnitude rounds beyond the largest single.
-float storeSingle(Extended value, std::source_location where = std::source_location::current());
-float storeSingle(double value, std::source_location where = std::source_location::current());
+inline float storeSingle(Extended value, std::source_location where) {
+    const float stored = Extended::toSingle(value.value_);
+    if (!(stored >= -FLT_MAX && stored <= FLT_MAX)) [[unlikely]] raiseFailure(failure::overflow, where);
+    return stored;
+}
 
 // Rounds to the nearest double, ties to even (the text-to-number result).
 // Values beyond the double range come out infinite; the caller decides.
@@ -96,6 +144,11 @@ Extended integerToReal(std::int16_t value);
 bool setUpNumericMode();
 
 enum class Comparison { less, equal, greater };
-Comparison compareReals(Extended a, Extended b);
+inline Comparison compareReals(Extended a, Extended b) {
+    const std::partial_ordering order = a <=> b;
+    if (order < 0) return Comparison::less;
+    if (order > 0) return Comparison::greater;
+    return Comparison::equal;
+}
 
 }  // namespace veltrane

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "numeric/run_failure.hpp"
 #include "numeric/wide_unsigned.hpp"
 
 namespace veltrane {
@@ -86,9 +85,25 @@ SoftExtended rounded(bool negative, int exponent, Uint128 bits, bool sticky) {
     return {kept, static_cast<std::uint16_t>(zero(negative).signAndExponent | biased)};
 }
 
-SoftExtended checked(SoftExtended result, std::source_location where) {
-    if (isSpecial(result)) raiseFailure(failure::overflow, where);
-    return result;
+// What an invalid operation gives: the x87's default not-a-number, negative and quiet.
+constexpr SoftExtended indefinite{integerBit | (integerBit >> 1), signBit | specialExponent};
+
+SoftExtended quieted(SoftExtended v) {
+    v.significand |= integerBit >> 1;
+    return v;
+}
+
+bool isQuiet(SoftExtended v) { return (v.significand & (integerBit >> 1)) != 0; }
+
+// The result of an operation with at least one not-a-number operand, as the
+// x87 unit picks it: a quiet one before a signalling one, else the larger
+// significand, else the positive one; quieted.
+SoftExtended propagated(SoftExtended a, SoftExtended b) {
+    if (!isNotANumber(b)) return quieted(a);
+    if (!isNotANumber(a)) return quieted(b);
+    if (isQuiet(a) != isQuiet(b)) return isQuiet(a) ? a : b;
+    if (a.significand != b.significand) return quieted(a.significand > b.significand ? a : b);
+    return quieted(isNegative(a) ? b : a);
 }
 
 // a + b for finite a and b; `b` already carries the sign of a subtraction.
@@ -201,30 +216,37 @@ SoftExtended softFromInteger(std::int64_t value) {
 
 SoftExtended softFromUnsigned(std::uint64_t value) { return fromUnsigned(false, value); }
 
-SoftExtended softAdd(SoftExtended a, SoftExtended b, std::source_location where) {
-    if (isSpecial(a) || isSpecial(b)) raiseFailure(failure::overflow, where);
-    return checked(sum(a, b), where);
+SoftExtended softAdd(SoftExtended a, SoftExtended b) {
+    if (isNotANumber(a) || isNotANumber(b)) return propagated(a, b);
+    if (isSpecial(a) && isSpecial(b)) return isNegative(a) == isNegative(b) ? a : indefinite;
+    if (isSpecial(a)) return a;
+    if (isSpecial(b)) return b;
+    return sum(a, b);
 }
 
-SoftExtended softSubtract(SoftExtended a, SoftExtended b, std::source_location where) {
-    return softAdd(a, softNegate(b), where);
+// A not-a-number keeps its sign: only a number is negated.
+SoftExtended softSubtract(SoftExtended a, SoftExtended b) {
+    return softAdd(a, isNotANumber(b) ? b : softNegate(b));
 }
 
-SoftExtended softMultiply(SoftExtended a, SoftExtended b, std::source_location where) {
-    if (isSpecial(a) || isSpecial(b)) raiseFailure(failure::overflow, where);
+SoftExtended softMultiply(SoftExtended a, SoftExtended b) {
+    if (isNotANumber(a) || isNotANumber(b)) return propagated(a, b);
     const bool negative = isNegative(a) != isNegative(b);
+    if (isSpecial(a) || isSpecial(b)) return isZero(a) || isZero(b) ? indefinite : infinity(negative);
     if (isZero(a) || isZero(b)) return zero(negative);
     const Parts x = normalised(partsOf(a));
     const Parts y = normalised(partsOf(b));
     const Uint128 product = multiplyWide(x.significand, y.significand);  // in [2^126, 2^128)
-    return checked(rounded(negative, x.exponent + y.exponent + 1, product, false), where);
+    return rounded(negative, x.exponent + y.exponent + 1, product, false);
 }
 
-SoftExtended softDivide(SoftExtended a, SoftExtended b, std::source_location where) {
-    if (isZero(b)) raiseFailure(isZero(a) ? failure::overflow : failure::divisionByZero, where);
+SoftExtended softDivide(SoftExtended a, SoftExtended b) {
+    if (isNotANumber(a) || isNotANumber(b)) return propagated(a, b);
     const bool negative = isNegative(a) != isNegative(b);
-    if (isSpecial(a) || isNotANumber(b)) raiseFailure(failure::overflow, where);
-    if (isSpecial(b) || isZero(a)) return zero(negative);  // finite over infinite, or zero over finite
+    if (isSpecial(a)) return isSpecial(b) ? indefinite : infinity(negative);
+    if (isSpecial(b)) return zero(negative);  // finite over infinite
+    if (isZero(b)) return isZero(a) ? indefinite : infinity(negative);
+    if (isZero(a)) return zero(negative);
     const Parts x = normalised(partsOf(a));
     const Parts y = normalised(partsOf(b));
     // A 64-bit quotient with its top bit set: the dividend's significand
@@ -237,10 +259,11 @@ SoftExtended softDivide(SoftExtended a, SoftExtended b, std::source_location whe
     const std::uint64_t left = roundBit ? q.remainder - (y.significand - q.remainder) : q.remainder;
     const Uint128 bits = (Uint128{q.quotient} << 1) | Uint128{roundBit ? 1U : 0U};
     // bits x 2^(x.exponent - y.exponent - shift - 1) is the value.
-    return checked(rounded(negative, x.exponent - y.exponent + 126 - shift, bits, left != 0), where);
+    return rounded(negative, x.exponent - y.exponent + 126 - shift, bits, left != 0);
 }
 
 SoftExtended softLoadExponent(SoftExtended value, int power) {
+    if (isNotANumber(value)) return quieted(value);
     if (isSpecial(value) || isZero(value)) return value;
     const Parts p = partsOf(value);
     // Far outside the range the result is zero or infinite all the same.
@@ -269,6 +292,7 @@ double softToDouble(SoftExtended value) {
 }
 
 SoftExtended softRoundToWhole(SoftExtended value) {
+    if (isNotANumber(value)) return quieted(value);
     if (isSpecial(value) || isZero(value)) return value;
     const Parts p = partsOf(value);
     if (p.exponent >= 63) return value;             // no fraction bits

@@ -2,11 +2,11 @@
 // The 80-bit extended format in plain integer arithmetic, for machines whose
 // long double is some other format: 64-bit significand with an explicit
 // integer bit, 15-bit exponent, every operation rounded to nearest with ties
-// to even. Results are bit for bit those of the x87 unit; overflow, invalid
-// operations and division by zero are raised at the operation, as failures.
+// to even. Results are bit for bit those of the x87 unit with its exceptions
+// masked, infinities and not-a-numbers included; whether a result is a
+// failure is the numeric rules' decision, the same for both formats.
 #include <compare>
 #include <cstdint>
-#include <source_location>
 
 namespace veltrane {
 
@@ -25,16 +25,19 @@ SoftExtended softFromDouble(double value);
 SoftExtended softFromInteger(std::int64_t value);
 SoftExtended softFromUnsigned(std::uint64_t value);
 
-// Each rounds once. An infinite or not-a-number result fails with "Overflow",
-// a finite dividend over zero with "Division by zero" (0/0 is invalid: "Overflow"),
-// reported as from `where`.
-SoftExtended softAdd(SoftExtended a, SoftExtended b, std::source_location where);
-SoftExtended softSubtract(SoftExtended a, SoftExtended b, std::source_location where);
-SoftExtended softMultiply(SoftExtended a, SoftExtended b, std::source_location where);
-SoftExtended softDivide(SoftExtended a, SoftExtended b, std::source_location where);
+// Each rounds once. Beyond the range the result is infinite, and so is a
+// nonzero dividend over zero; an invalid operation (0/0, infinity minus
+// infinity, zero times infinity, infinity over infinity) gives the x87's
+// default not-a-number, and a not-a-number operand comes back quiet.
+SoftExtended softAdd(SoftExtended a, SoftExtended b);
+SoftExtended softSubtract(SoftExtended a, SoftExtended b);
+SoftExtended softMultiply(SoftExtended a, SoftExtended b);
+SoftExtended softDivide(SoftExtended a, SoftExtended b);
 
-// value x 2^power, rounded once; infinite beyond the range, without a failure
-// (as ldexp).
+// Neither infinite nor not-a-number.
+constexpr bool softIsFinite(SoftExtended value) { return (value.signAndExponent & 0x7FFFU) != 0x7FFFU; }
+
+// value x 2^power, rounded once; infinite beyond the range (as ldexp).
 SoftExtended softLoadExponent(SoftExtended value, int power);
 
 constexpr SoftExtended softNegate(SoftExtended value) {

@@ -10,7 +10,7 @@ constexpr std::uint64_t pairsPerShape = 100000;
 
 class AgainstTheX87 : public ::testing::TestWithParam<ShapeName> {};
 
-TEST_P(AgainstTheX87, EveryResultBitAndEveryFailureAgree) {
+TEST_P(AgainstTheX87, EveryResultBitAgrees) {
     ASSERT_TRUE(hardwareIsExtended());
     const Outcome outcome = compareWithHardware(GetParam().shape, 0, pairsPerShape);
     EXPECT_EQ(outcome.pairs, pairsPerShape);

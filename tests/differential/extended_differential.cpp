@@ -1,7 +1,6 @@
 #include "extended_differential.hpp"
 
 #include <bit>
-#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +8,6 @@
 #include <functional>
 #include <string>
 
-#include "numeric/run_failure.hpp"
 #include "numeric/soft_extended.hpp"
 
 static_assert(LDBL_MANT_DIG == 64, "the differential test needs the x87 format as long double");
@@ -28,6 +26,7 @@ const std::vector<ShapeName> allShapes = {
     {Shape::singleEdges, "SingleEdges"},
     {Shape::doubleEdges, "DoubleEdges"},
     {Shape::integers, "Integers"},
+    {Shape::specials, "Specials"},
 };
 
 namespace {
@@ -62,23 +61,10 @@ std::string describe(SoftExtended v) {
     return text;
 }
 
-struct Result {
-    SoftExtended value;
-    int failure = 0;
-};
-
-// The failure the x87 unit's own exception flags name for an operation.
-int failureOfFlags() {
-    const int raised = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
-    if ((raised & FE_DIVBYZERO) != 0) return failure::divisionByZero;
-    return raised != 0 ? failure::overflow : 0;
-}
-
 enum class Operation { add, subtract, multiply, divide };
 constexpr const char* operationNames[] = {"add", "subtract", "multiply", "divide"};
 
-Result onHardware(Operation operation, SoftExtended a, SoftExtended b) {
-    std::feclearexcept(FE_ALL_EXCEPT);
+SoftExtended onHardware(Operation operation, SoftExtended a, SoftExtended b) {
     volatile long double x = hardwareOf(a);
     volatile long double y = hardwareOf(b);
     volatile long double r = 0;
@@ -88,23 +74,25 @@ Result onHardware(Operation operation, SoftExtended a, SoftExtended b) {
         case Operation::multiply: r = x * y; break;
         case Operation::divide: r = x / y; break;
     }
-    const int failure = failureOfFlags();
-    return {bitsOf(r), failure};
+    return bitsOf(r);
 }
 
-Result inSoftware(Operation operation, SoftExtended a, SoftExtended b) {
-    const auto where = std::source_location::current();
-    try {
-        switch (operation) {
-            case Operation::add: return {softAdd(a, b, where)};
-            case Operation::subtract: return {softSubtract(a, b, where)};
-            case Operation::multiply: return {softMultiply(a, b, where)};
-            case Operation::divide: return {softDivide(a, b, where)};
-        }
-    } catch (const RunFailure& raised) {
-        return {{}, raised.number};
+SoftExtended inSoftware(Operation operation, SoftExtended a, SoftExtended b) {
+    switch (operation) {
+        case Operation::add: return softAdd(a, b);
+        case Operation::subtract: return softSubtract(a, b);
+        case Operation::multiply: return softMultiply(a, b);
+        case Operation::divide: return softDivide(a, b);
     }
     return {};
+}
+
+// The unit's own rounding to a whole number, as the program's x87 build
+// rounds; in the mode set, the same as nearbyint without its saving of the
+// floating-point environment.
+long double wholeByTheUnit(long double x) {
+    __asm__("frndint" : "+t"(x));
+    return x;
 }
 
 class Checker {
@@ -118,14 +106,11 @@ public:
     }
 
     void operation(Operation operation, SoftExtended a, SoftExtended b) {
-        const Result hardware = onHardware(operation, a, b);
-        const Result software = inSoftware(operation, a, b);
-        const bool same = hardware.failure != 0 ? software.failure == hardware.failure
-                                                 : software.failure == 0 && sameBits(software.value, hardware.value);
-        expect(same, [&] {
+        const SoftExtended hardware = onHardware(operation, a, b);
+        const SoftExtended software = inSoftware(operation, a, b);
+        expect(sameBits(software, hardware), [&] {
             return std::string(operationNames[static_cast<int>(operation)]) + "(" + describe(a) + ", " + describe(b) +
-                   "): hardware " + (hardware.failure ? "failure " + std::to_string(hardware.failure) : describe(hardware.value)) +
-                   ", software " + (software.failure ? "failure " + std::to_string(software.failure) : describe(software.value));
+                   "): hardware " + describe(hardware) + ", software " + describe(software);
         });
     }
 
@@ -149,7 +134,8 @@ public:
     }
 
     void wholeNumber(SoftExtended a) {
-        expect(sameBits(softRoundToWhole(a), bitsOf(std::nearbyint(hardwareOf(a)))),
+        const SoftExtended software = softRoundToWhole(a);
+        expect(sameBits(software, bitsOf(std::nearbyint(hardwareOf(a)))) && sameBits(software, bitsOf(wholeByTheUnit(hardwareOf(a)))),
                [&] { return "round to whole(" + describe(a) + ")"; });
     }
 
@@ -175,9 +161,14 @@ public:
 
     // Every operation on the pair.
     void pair(SoftExtended a, SoftExtended b, int power) {
-        ++outcome_.pairs;
         expect(std::isfinite(hardwareOf(a)) && std::isfinite(hardwareOf(b)),
                [&] { return "operands " + describe(a) + ", " + describe(b) + " are not both finite"; });
+        anyPair(a, b, power);
+    }
+
+    // The same for operands that may be infinite or not-a-number.
+    void anyPair(SoftExtended a, SoftExtended b, int power) {
+        ++outcome_.pairs;
         for (const Operation operation : {Operation::add, Operation::subtract, Operation::multiply, Operation::divide}) {
             this->operation(operation, a, b);
             this->operation(operation, b, a);
@@ -314,7 +305,8 @@ Pair pairOf(Shape shape, Random& random) {
             return {a, near(random, biasedOf(a), 70)};
         }
         case Shape::singles:
-        case Shape::doubles: return {};  // made from their own bits, below
+        case Shape::doubles:
+        case Shape::specials: return {};  // made from their own bits, below
         case Shape::ties: return tie(random);
         case Shape::oneUnitApart: {
             const SoftExtended a = near(random, random.between(0, largestBiased), 0);
@@ -358,6 +350,21 @@ Pair pairOf(Shape shape, Random& random) {
     return {};
 }
 
+// Zeros, infinities, quiet and signalling not-a-numbers with any payload,
+// the x87's default not-a-number, and now and then a finite value beside them.
+SoftExtended special(Random& random) {
+    const bool negative = random.coin();
+    const auto sign = static_cast<std::uint16_t>(negative ? 0x8000U : 0U);
+    switch (random.below(6)) {
+        case 0: return {0, sign};
+        case 1: return {integerBit, static_cast<std::uint16_t>(sign | 0x7FFFU)};
+        case 2: return {integerBit | (integerBit >> 1) | (random.coin() ? 0 : random.next() >> 2), static_cast<std::uint16_t>(sign | 0x7FFFU)};
+        case 3: return {integerBit | ((random.next() >> 2) | 1U), static_cast<std::uint16_t>(sign | 0x7FFFU)};
+        case 4: return {integerBit | (integerBit >> 1), 0xFFFF};
+        default: return anyFinite(random);
+    }
+}
+
 int powerFor(Random& random) {
     return random.below(4) == 0 ? random.between(-40000, 40000) : random.between(-70, 70);
 }
@@ -387,6 +394,10 @@ void checkPair(Shape shape, Random& random, Checker& check) {
         };
         const SoftExtended a = wide(), b = wide();
         check.pair(a, b, powerFor(random));
+        return;
+    }
+    if (shape == Shape::specials) {
+        check.anyPair(special(random), special(random), powerFor(random));
         return;
     }
     if (shape == Shape::integers) {

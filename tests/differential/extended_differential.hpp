@@ -1,7 +1,7 @@
 #pragma once
 // The software extended format against the x87 unit: operand pairs of many
 // shapes, each put through every operation of both, with every result bit
-// and every failure compared.
+// compared, infinities and not-a-numbers included.
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -22,6 +22,7 @@ enum class Shape {
     singleEdges,      // around the largest single, its overflow point and the subnormal singles
     doubleEdges,      // the same for doubles
     integers,         // 16-bit and 64-bit whole numbers, and halves for the rounding to whole numbers
+    specials,         // zeros, infinities and not-a-numbers, with each other and with finite values
 };
 
 struct ShapeName {

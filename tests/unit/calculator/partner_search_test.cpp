@@ -126,8 +126,8 @@ SearchResult walkEveryCandidate(float desired, float known) {
     }
 }
 
-// The search passes over whole decades and halves within one; that must
-// never change which neighbour it finds.
+// The search begins where the exact arithmetic puts the stop and checks the
+// candidates there; that must never change which neighbour it finds.
 TEST(SearchPartner, AgreesWithTheCandidateByCandidateWalk) {
     std::mt19937 random(20261222);
     std::vector<float> desiredValues;
@@ -146,6 +146,31 @@ TEST(SearchPartner, AgreesWithTheCandidateByCandidateWalk) {
         for (const float k : knownValues) {
             if (!(k > d)) continue;
             ASSERT_EQ(searchPartner(d, k), walkEveryCandidate(d, k)) << std::setprecision(9) << "desired " << d << " known " << k;
+        }
+    }
+}
+
+// Next to an exact hit (a candidate in parallel with the known resistor gives
+// the desired value exactly, or within a single step) the extended format's
+// last bits decide whether that candidate reaches, and the search must decide
+// as the walk does, in every decade, also where the multiplier is rounded.
+TEST(SearchPartner, AgreesWithTheWalkNextToExactHits) {
+    struct Ratio {
+        int times, over;
+    };
+    const Ratio ratios[] = {{1, 1}, {3, 1}, {7, 1}, {15, 1}, {1, 3}, {2, 1}, {5, 3}, {9, 7}};
+    for (const float m : {0.1f, 1.0f, 100.0f, 10000.0f, 1000000.0f, 10000000.0f}) {
+        for (int i = 1; i <= 96; ++i) {
+            const float s = storeSingle(extend(standardValue(i)) * extend(m));
+            for (const Ratio r : ratios) {
+                const float k = static_cast<float>(static_cast<double>(s) * r.times / r.over);
+                float d = static_cast<float>(static_cast<double>(s) * k / (static_cast<double>(s) + k));
+                d = std::nextafterf(d, 0);
+                for (int step = 0; step < 3; ++step, d = std::nextafterf(d, INFINITY)) {
+                    if (!(d >= 0.1f && d < 1e8f && k > d)) continue;
+                    ASSERT_EQ(searchPartner(d, k), walkEveryCandidate(d, k)) << std::setprecision(9) << "desired " << d << " known " << k;
+                }
+            }
         }
     }
 }

@@ -108,6 +108,31 @@ TEST(RoundToInteger, HalvesGoToTheEvenNeighbour) {
     for (const auto& c : cases) EXPECT_EQ(roundToInteger(ext(c.value)), c.rounded) << c.value;
 }
 
+// Every multiple of 1/64 across the range, and both single-precision
+// neighbours of every half: to nearest with ties to even, whichever way the
+// format rounds.
+TEST(RoundToInteger, EveryHalfAndItsNeighboursAsNearbyint) {
+    int checked = 0;
+    int wrong = 0;
+    auto check = [&](float value) {
+        const double expected = std::nearbyint(static_cast<double>(value));
+        if (expected < -32768 || expected > 32767) return;
+        ++checked;
+        if (roundToInteger(extend(value)) != static_cast<int>(expected) && wrong++ == 0) {
+            ADD_FAILURE() << std::hexfloat << value << " rounds to " << roundToInteger(extend(value));
+        }
+    };
+    for (int n = -32769 * 64; n <= 32768 * 64; ++n) {
+        const float value = static_cast<float>(n) / 64.0f;  // exact: 16 whole and 6 fraction bits
+        check(value);
+        if (n % 64 == 32 || n % 64 == -32) {
+            check(std::nextafterf(value, INFINITY));
+            check(std::nextafterf(value, -INFINITY));
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << checked;
+}
+
 TEST(RoundToInteger, RangeIsTestedAfterRounding) {
     for (const double outside : {32767.5, 32768.0, -32768.50001, -32769.0, 1e10, -1e300}) {
         EXPECT_EQ(failureOf([&] { roundToInteger(ext(outside)); }), failure::overflow) << outside;

@@ -11,7 +11,6 @@
 #include <functional>
 #include <ostream>
 
-#include "numeric/run_failure.hpp"
 
 namespace veltrane {
 
@@ -30,29 +29,28 @@ constexpr std::uint16_t negative = 0x8000;
 
 SoftExtended d(double value) { return softFromDouble(value); }
 
-const auto here = std::source_location::current();
-using Operation = std::function<SoftExtended(SoftExtended, SoftExtended, std::source_location)>;
+using Operation = std::function<SoftExtended(SoftExtended, SoftExtended)>;
 
 struct Case {
     const char* name;
     Operation operation;
     SoftExtended a, b;
     SoftExtended expected;
-    int failure = 0;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
+constexpr SoftExtended infinite{top, 0x7FFF};
+constexpr SoftExtended minusInfinite{top, negative | 0x7FFF};
+constexpr SoftExtended indefinite{0xC000000000000000ULL, negative | 0x7FFF};  // the x87's default not-a-number
+constexpr SoftExtended quiet{0xC000000000000005ULL, 0x7FFF};
+constexpr SoftExtended signalling{0x8000000000000009ULL, negative | 0x7FFF};
+
 class Operations : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Operations, RoundOnceToNearestEvenOrFail) {
+TEST_P(Operations, RoundOnceToNearestEvenAsTheX87Does) {
     const Case& c = GetParam();
-    try {
-        EXPECT_EQ(c.operation(c.a, c.b, here), c.expected);
-        EXPECT_EQ(c.failure, 0) << "no failure";
-    } catch (const RunFailure& raised) {
-        EXPECT_EQ(raised.number, c.failure);
-    }
+    EXPECT_EQ(c.operation(c.a, c.b), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,14 +69,31 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"productIntoTheSubnormals", softMultiply, {top, 1}, d(0x1p-10), {top >> 10, 0}},
         Case{"halfTheSmallestSubnormalIsZero", softMultiply, {1, 0}, d(0.5), d(0)},
         Case{"threeQuartersRoundUp", softMultiply, {1, negative}, d(0.75), {1, negative}},
-        Case{"productOverflows", softMultiply, {top, 0x7FFE}, d(2), {}, failure::overflow},
-        Case{"sumOverflows", softAdd, {~std::uint64_t{0}, 0x7FFE}, {top, 0x7FFE - 64}, {}, failure::overflow},
         Case{"oneThird", softDivide, d(1), d(3), {0xAAAAAAAAAAAAAAABULL, one - 2}},
-        Case{"quotientJustBelowOne", softDivide, {~std::uint64_t{0} - 1, one}, {~std::uint64_t{0}, one}, {~std::uint64_t{0}, one - 1}},
-        Case{"divisionByZero", softDivide, d(1), d(0), {}, failure::divisionByZero},
-        Case{"divisionByMinusZero", softDivide, d(-1), d(-0.0), {}, failure::divisionByZero},
-        Case{"zeroOverZeroIsInvalid", softDivide, d(0), d(0), {}, failure::overflow},
-        Case{"infiniteOperand", softAdd, softLoadExponent(d(1), 20000), d(1), {}, failure::overflow}),
+        Case{"quotientJustBelowOne", softDivide, {~std::uint64_t{0} - 1, one}, {~std::uint64_t{0}, one}, {~std::uint64_t{0}, one - 1}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// What the x87 unit gives with its exceptions masked; the numeric rules then
+// decide which of these is a failure.
+INSTANTIATE_TEST_SUITE_P(
+    InfinitiesAndNotANumbers, Operations,
+    ::testing::Values(
+        Case{"productOverflows", softMultiply, {top, 0x7FFE}, d(2), infinite},
+        Case{"sumOverflows", softAdd, {~std::uint64_t{0}, 0x7FFE}, {top, 0x7FFE - 64}, infinite},
+        Case{"negativeSumOverflows", softSubtract, {~std::uint64_t{0}, negative | 0x7FFE}, {top, 0x7FFE - 64}, minusInfinite},
+        Case{"divisionByZero", softDivide, d(1), d(0), infinite},
+        Case{"divisionByMinusZero", softDivide, d(-1), d(-0.0), infinite},
+        Case{"zeroOverZeroIsInvalid", softDivide, d(0), d(0), indefinite},
+        Case{"infiniteOperand", softAdd, infinite, d(1), infinite},
+        Case{"infinityMinusInfinity", softSubtract, infinite, infinite, indefinite},
+        Case{"zeroTimesInfinity", softMultiply, d(-0.0), infinite, indefinite},
+        Case{"infinityOverInfinity", softDivide, minusInfinite, infinite, indefinite},
+        Case{"finiteOverInfinity", softDivide, d(-5), infinite, d(-0.0)},
+        Case{"quietOperandComesBack", softMultiply, d(2), quiet, quiet},
+        Case{"signallingOperandIsQuieted", softAdd, signalling, d(2), {0xC000000000000009ULL, negative | 0x7FFF}},
+        Case{"quietBeforeSignalling", softDivide, signalling, quiet, quiet},
+        // A subtraction does not turn the sign of a not-a-number.
+        Case{"subtractedNotANumberKeepsItsSign", softSubtract, d(1), quiet, quiet}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(SoftExtendedConversions, FromSinglesAndDoublesExactly) {
