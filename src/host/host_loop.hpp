@@ -28,8 +28,10 @@ struct HostInput {
     KeyAssembly keys;           // the keyboard's bytes still to decode, and the type-ahead
     RedirectedInput stream;     // redirected standard input
     bool refusedKey = false;    // a character was typed that has no code: one bell
-    // The last read took all the keyboard had (the platform says so, or a
-    // look found nothing): a look again so soon would find nothing either.
+    // The platform's last look or read found that the keyboard had no more
+    // (it says so only where the keyboard's readiness is level-triggered, so
+    // that a key arriving after it still ends the next wait): a look again so
+    // soon would find nothing either.
     bool keyboardDrained = false;
 };
 
@@ -227,9 +229,8 @@ private:
     bool lookMayFindInput() const { return !(platform_.modes.inputIsTerminal && input_.keyboardDrained); }
 
     bool takeInput(std::optional<HostClock::time_point> until) {
-        input_.keyboardDrained = false;  // until the platform's read or an empty look says so again
+        input_.keyboardDrained = false;  // until the platform says so again
         const bool came = platform_.takeInput(input_, until);
-        if (!came) input_.keyboardDrained = true;
         if (std::exchange(input_.refusedKey, false)) soundBell();
         return came;
     }

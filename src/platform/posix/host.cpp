@@ -135,7 +135,10 @@ struct PosixPlatform {
         if (wakeable) entries[count++] = {emergency.wakeReadFd, POLLIN, 0};
         const int ready = ::poll(entries.data(), count, timeout);
         if (ready < 0) return errno == EINTR;  // a signal: its handler has counted it
-        if (ready == 0) return false;
+        if (ready == 0) {
+            input.keyboardDrained = true;  // poll() is level-triggered: a key after this ends the next wait
+            return false;
+        }
         if (wakeable && readable(entries[count - 1])) drainWakePipe();
         if (reading && readable(entries[0])) {
             if (modes.inputIsTerminal) {

@@ -218,7 +218,6 @@ struct WindowsPlatform {
                 }
             }
         }
-        input.keyboardDrained = true;  // every record that was waiting has been read
         std::move(keyboard.typeAhead.begin(), keyboard.typeAhead.end(), std::back_inserter(input.keys.typeAhead));
         keyboard.typeAhead.clear();
         if (std::exchange(keyboard.bellsDue, 0) > 0) input.refusedKey = true;
