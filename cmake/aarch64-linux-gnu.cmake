@@ -1,6 +1,6 @@
 # Cross-building for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu.
 # The libraries the tests need come from Debian's arm64 packages installed
-# beside the host's (multiarch: libgtest-dev:arm64, libvterm-dev:arm64, libncurses-dev:arm64,
+# beside the host's (multiarch: libgtest-dev:arm64, libvterm-dev:arm64,
 # libstdc++6:arm64);
 # the built programs run on this machine under qemu-aarch64-static.
 #   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake

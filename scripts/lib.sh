@@ -140,5 +140,5 @@ make_release_packages() {
 }
 
 # What the release builds need.
-release_packages_needed=(cmake ninja-build g++ pkg-config libncurses-dev git dpkg-dev file
-                         g++-aarch64-linux-gnu libstdc++6:arm64 libncurses-dev:arm64 g++-mingw-w64-x86-64-posix zip)
+release_packages_needed=(cmake ninja-build g++ git dpkg-dev file
+                         g++-aarch64-linux-gnu libstdc++6:arm64 g++-mingw-w64-x86-64-posix zip)

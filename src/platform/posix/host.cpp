@@ -83,9 +83,12 @@ struct PosixPlatform {
             emergency.savedModes = *savedModes;
             emergency.modesFd = STDIN_FILENO;
         }
-        // The terminal's description: its keys for the keyboard, its traits for drawing.
-        if (modes.inputIsTerminal || modes.outputIsTerminal) {
-            const TerminalDescription description = readTerminalDescription(std::getenv("TERM"));
+        // The terminal's description: its keys for the keyboard, its traits for
+        // drawing. Never read for redirected streams, nor for a TERM that names
+        // no terminal.
+        const char* const term = std::getenv("TERM");
+        if ((modes.inputIsTerminal || modes.outputIsTerminal) && terminalPlacesCursor(term)) {
+            const TerminalDescription description = readTerminalDescription(term);
             if (modes.inputIsTerminal) terminalKeys = describedKeys(description);
             if (modes.outputIsTerminal) traits = windowTraits(STDOUT_FILENO, description);
         }

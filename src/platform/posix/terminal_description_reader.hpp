@@ -1,12 +1,13 @@
 #pragma once
-// The terminfo entry of a terminal, read through the system's terminfo
-// library.
+// The terminfo entry of a terminal, found where ncurses looks for it and
+// read from its file.
 #include "host/terminal_description.hpp"
 
 namespace veltrane {
 
 // The description of terminal type `term` (a TERM value): the capabilities
-// the host asks for, or found false when there is no entry (or no name).
+// the host asks for, or found false when there is no readable entry (or no
+// name, or a name that is no entry's file name).
 TerminalDescription readTerminalDescription(const char* term);
 
 }  // namespace veltrane
