@@ -27,7 +27,7 @@ void addBytes(KeyAssembly& assembly, std::string_view bytes, HostClock::time_poi
 void decodePending(KeyAssembly& assembly, HostClock::time_point now) {
     while (!assembly.pending.empty()) {
         // needMoreBytes comes only before the deadline: no bytes wait for ever.
-        const KeyDecoding decoding = decodeKey(assembly.pending, sinceFirstByte(assembly, now), assembly.described);
+        const KeyDecoding decoding = decodeKey(assembly.pending, sinceFirstByte(assembly, now), assembly.described, assembly.lineFeedIsEnter);
         if (decoding.outcome == DecodeOutcome::needMoreBytes) return;
         if (decoding.outcome == DecodeOutcome::key) assembly.typeAhead.push_back(decoding.key);
         // Always move on by at least one byte, so no answer can stall the loop.
@@ -37,7 +37,7 @@ void decodePending(KeyAssembly& assembly, HostClock::time_point now) {
 
 std::optional<HostClock::time_point> nextDecodeTime(const KeyAssembly& assembly, HostClock::time_point now) {
     if (assembly.pending.empty()) return std::nullopt;
-    return assembly.arrivals.front() + decodeKey(assembly.pending, sinceFirstByte(assembly, now), assembly.described).deadline;
+    return assembly.arrivals.front() + decodeKey(assembly.pending, sinceFirstByte(assembly, now), assembly.described, assembly.lineFeedIsEnter).deadline;
 }
 
 void discardKeys(KeyAssembly& assembly) {

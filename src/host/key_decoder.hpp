@@ -40,4 +40,9 @@ KeyDecoding decodeKey(std::string_view pending, std::chrono::milliseconds sinceF
 KeyDecoding decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte,
                       const DescribedKeys& described);
 
+// The same, where the terminal sends LF for Enter (lineFeedIsEnter): a LF
+// is then Enter rather than Ctrl+J.
+KeyDecoding decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte,
+                      const DescribedKeys& described, bool lineFeedIsEnter);
+
 }  // namespace veltrane

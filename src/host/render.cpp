@@ -28,7 +28,8 @@
 //                           VTE and Alacritty answer by moving the whole screen into the
 //                           scrollback, nor an erase of the scrollback itself
 //   CSI ? 25 l / CSI ? 25 h hide / show the cursor
-//   CSI 4 SP q, CSI 2 SP q, CSI 0 SP q   steady underline, steady block, default shape (DECSCUSR)
+//   CSI 4 SP q, CSI 2 SP q               steady underline, steady block (DECSCUSR); at finish
+//                                        CSI n SP q, the terminal's own shape (0 to 6)
 //   CSI ? 2 c, CSI ? 4 c, CSI ? 0 c      underline, lower half, default shape (Linux console)
 //   OSC 12 ; rgb:rr/gg/bb BEL            the cursor in the typing colour, where the terminal
 //                                        takes it; at finish OSC 112 BEL (the terminal's own
@@ -279,9 +280,12 @@ std::string_view cursorShapeSequence(CursorShape shape, CursorShapeControl contr
     return {};
 }
 
-std::string_view defaultCursorShapeSequence(CursorShapeControl control) {
-    switch (control) {
-        case CursorShapeControl::decscusr: return "\x1b[0 q";
+std::string_view defaultCursorShapeSequence(const TerminalTraits& traits) {
+    static constexpr std::string_view decscusrStyles[] = {"\x1b[0 q", "\x1b[1 q", "\x1b[2 q", "\x1b[3 q",
+                                                          "\x1b[4 q", "\x1b[5 q", "\x1b[6 q"};
+    switch (traits.cursorShapes) {
+        case CursorShapeControl::decscusr:
+            return decscusrStyles[std::clamp(traits.defaultCursorStyle, 0, 6)];
         case CursorShapeControl::linux: return "\x1b[?0c";
         case CursorShapeControl::none: break;
     }
@@ -495,7 +499,7 @@ std::string renderFinish(const TerminalPicture& shown, const CursorLook& cursor,
         out += cursorMove(from, row, column);
     }
     out += "\x1b[0m";
-    out += defaultCursorShapeSequence(traits.cursorShapes);
+    out += defaultCursorShapeSequence(traits);
     out += cursorColourResetSequence(traits);
     out += "\x1b[?25h";
     return out;

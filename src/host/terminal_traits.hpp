@@ -26,6 +26,9 @@ struct TerminalTraits {
     bool colours = true;      // false under NO_COLOR: blink only, the terminal's own colours
     bool utf8 = true;
     CursorShapeControl cursorShapes = CursorShapeControl::decscusr;
+    // With decscusr: the DECSCUSR parameter that gives the terminal's own
+    // shape back at exit (0 where the terminal reads 0 as its own setting).
+    int defaultCursorStyle = 0;
     // An erase fills with the current background colour (bce), so one erase
     // leaves every cell a black blank; elsewhere blanks are painted one by one.
     bool erasesInBackground = false;
@@ -46,6 +49,7 @@ struct TraitSources {
     const char* term = nullptr;       // TERM
     const char* noColor = nullptr;    // NO_COLOR
     const char* colorFgBg = nullptr;  // COLORFGBG: "foreground;background" palette numbers, rxvt's convention
+    const char* vteVersion = nullptr; // VTE_VERSION: set by every terminal built on VTE, whatever TERM says
 };
 
 // Colour depth, character set, cursor-shape dialect, cursor colour and
@@ -53,6 +57,10 @@ struct TraitSources {
 // description says decides where it says anything; the TERM name decides
 // the rest.
 TerminalTraits traitsFrom(const TraitSources& sources, const TerminalDescription& description = {});
+
+// Whether the terminal of this TERM (null when unset) sends LF for a key
+// that means Enter, so that a LF it sends is read as Enter.
+bool lineFeedIsEnter(const char* term);
 
 // Whether a terminal of this TERM (null when unset) can place the cursor;
 // one that cannot gets the plain stream of redirected output.

@@ -63,6 +63,7 @@ struct PosixPlatform {
     HostModes modes;
     TerminalTraits traits;
     DescribedKeys terminalKeys;  // what the terminal's description says its keys send
+    bool lineFeedIsEnter = false;  // the terminal's keyboard sends LF for Enter
     bool drawsCells = false;
     std::optional<termios> savedModes;  // set when the keyboard is a terminal in raw mode
     bool givenBack = false;             // continued in the background: the terminal is not ours
@@ -80,7 +81,10 @@ struct PosixPlatform {
         // The terminal's description: its keys for the keyboard, its traits for drawing.
         if (modes.inputIsTerminal || modes.outputIsTerminal) {
             const TerminalDescription description = readTerminalDescription(std::getenv("TERM"));
-            if (modes.inputIsTerminal) terminalKeys = describedKeys(description);
+            if (modes.inputIsTerminal) {
+                terminalKeys = describedKeys(description);
+                lineFeedIsEnter = veltrane::lineFeedIsEnter(std::getenv("TERM"));
+            }
             if (modes.outputIsTerminal) traits = windowTraits(STDOUT_FILENO, description);
         }
         if (modes.outputIsTerminal) emergency.drawingFd = STDOUT_FILENO;

@@ -245,7 +245,8 @@ char32_t expectedGlyph(std::uint8_t code, const TerminalTraits& traits) {
         } else if (final == 'l' || final == 'h') {
             listed = body == "?25";
         } else if (final == 'q') {
-            listed = body == "0 " || body == "2 " || body == "4 ";
+            // The shapes, and the terminal's own given back at finish (0 to 6).
+            listed = body.size() == 2 && body[0] >= '0' && body[0] <= '6' && body[1] == ' ';
         } else if (final == 'c') {
             listed = body == "?0" || body == "?2" || body == "?4";
         }
@@ -588,6 +589,26 @@ TEST(RenderBytes, FinishResetsColoursAndShapeShowsTheCursorWhereTheProgramLeftIt
         EXPECT_EQ(emulator.cursor().col, 0);
         EXPECT_EQ(emulator.cell(20, 30).chars[0], U'P');  // the picture stays
     }
+}
+
+TEST(RenderBytes, FinishGivesTheTerminalsOwnCursorStyleBack) {
+    const ScreenCells screen = titleLikeScreen();
+    for (const auto& [style, reset] : {std::pair{0, "\x1b[0 q"}, std::pair{1, "\x1b[1 q"}, std::pair{2, "\x1b[2 q"},
+                                       std::pair{6, "\x1b[6 q"}, std::pair{9, "\x1b[6 q"}, std::pair{-1, "\x1b[0 q"}}) {
+        TerminalTraits traits = traitsOf(true, true, CursorShapeControl::decscusr);
+        traits.defaultCursorStyle = style;
+        TerminalPicture shown;
+        renderUpdate(shown, screen, {true, 14, 66, CursorShape::underline}, traits);
+        const std::string bytes = renderFinish(shown, {true, 14, 66, CursorShape::underline}, traits);
+        EXPECT_TRUE(onlyListedSequences(bytes)) << style;
+        EXPECT_EQ(bytes, "\x1b[0m" + std::string(reset) + "\x1b[?25h") << style;
+    }
+    // Terminals without DECSCUSR get no shape whatever the style says.
+    TerminalTraits linux = traitsOf(true, true, CursorShapeControl::linux);
+    linux.defaultCursorStyle = 2;
+    TerminalPicture shown;
+    renderUpdate(shown, screen, {true, 14, 66, CursorShape::underline}, linux);
+    EXPECT_EQ(renderFinish(shown, {true, 14, 66, CursorShape::underline}, linux), "\x1b[0m\x1b[?0c\x1b[?25h");
 }
 
 TEST(RenderBytes, TitleLikeFirstFrameIsAboutOneByteACell) {

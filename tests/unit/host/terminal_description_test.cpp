@@ -122,6 +122,74 @@ TEST(DescribedTraits, CursorStyleFromTheDescriptionAndAWiderBuiltInList) {
               CursorShapeControl::linux);
 }
 
+TEST(DescribedTraits, TheCursorStyleGivenBackAtExit) {
+    const TerminalDescription steady = describedAs({{"Ss", "\x1b[%p1%d q"}, {"Se", "\x1b[2 q"}});
+    const TerminalDescription zero = describedAs({{"Ss", "\x1b[%p1%d q"}, {"Se", "\x1b[0 q"}});
+    const TerminalDescription none = describedAs({});
+    const struct {
+        const char* term;
+        const TerminalDescription* description;
+        const char* vteVersion;
+        int style;
+    } cases[] = {
+        {"xterm", &steady, nullptr, 2},             // its own Se: a steady block
+        {"alacritty", &zero, nullptr, 0},
+        {"st-256color", &steady, nullptr, 2},
+        {"xterm-256color", &steady, "7006", 0},     // VTE reads 0 as its user's setting
+        {"rxvt-unicode-256color", &none, nullptr, 2},  // no Se: measured steady block
+        {"rxvt-unicode", nullptr, nullptr, 2},
+        {"mlterm", &none, nullptr, 2},
+        {"mlterm-256color", nullptr, nullptr, 2},
+        {"xterm-kitty", &none, nullptr, 0},
+        {"tmux-256color", &none, nullptr, 0},
+        {"xterm", nullptr, nullptr, 0},  // no entry read: the standard default
+        {"xterm-256color", &steady, "", 2},  // an empty VTE_VERSION is none
+    };
+    for (const auto& item : cases) {
+        TraitSources sources = termOnly(item.term);
+        sources.vteVersion = item.vteVersion;
+        const TerminalDescription description = item.description ? *item.description : TerminalDescription{};
+        EXPECT_EQ(traitsFrom(sources, description).defaultCursorStyle, item.style)
+            << item.term << (item.vteVersion ? " under VTE" : "");
+    }
+    // An Se that is not a plain DECSCUSR is not taken on trust.
+    for (const char* odd : {"\x1b[2 q\x1b[?25h", "\x1b[7 q", "\x1b[ q", "\x1b]12;red\x07", "\x1b[12 q"})
+        EXPECT_EQ(traitsFrom(termOnly("xterm"), describedAs({{"Se", odd}})).defaultCursorStyle, 0) << odd + 1;
+}
+
+TEST(DescribedTraits, NoCursorColourUnderVte) {
+    const TerminalDescription both = describedAs({{"Cs", "\x1b]12;%p1%s\x07"}, {"Cr", "\x1b]112\x07"}});
+    TraitSources vte = termOnly("xterm-256color");
+    vte.vteVersion = "7006";
+    EXPECT_EQ(traitsFrom(vte, both).cursorColours, CursorColourControl::none);
+    vte.term = "vte-256color";
+    EXPECT_EQ(traitsFrom(vte, both).cursorColours, CursorColourControl::none);
+    EXPECT_EQ(traitsFrom(termOnly("xterm-256color"), both).cursorColours, CursorColourControl::xterm)
+        << "xterm, Konsole: as before";
+}
+
+TEST(TerminalKeys, LineFeedIsEnterOnlyFromAlacritty) {
+    for (const char* term : {"alacritty", "alacritty-direct"}) EXPECT_TRUE(lineFeedIsEnter(term)) << term;
+    for (const char* term : {"xterm", "xterm-256color", "st-256color", "rxvt-unicode-256color", "xterm-kitty", "dumb", ""})
+        EXPECT_FALSE(lineFeedIsEnter(term)) << term;
+    EXPECT_FALSE(lineFeedIsEnter(nullptr));
+    // LF is Enter there, Ctrl+J (byte 10) elsewhere; CR is Enter everywhere.
+    for (const bool alacritty : {false, true}) {
+        const KeyDecoding lineFeed = decodeKey("\n", milliseconds{0}, {}, alacritty);
+        EXPECT_EQ(lineFeed.outcome, DecodeOutcome::key);
+        EXPECT_EQ(lineFeed.consumed, 1u);
+        EXPECT_EQ(lineFeed.key, characterKey(alacritty ? 13 : 10)) << alacritty;
+        EXPECT_EQ(decodeKey("\r", milliseconds{0}, {}, alacritty).key, characterKey(13));
+        // Typed after an answer in one read: the digits, then Enter.
+        KeyDecoding first = decodeKey("7\n", milliseconds{0}, {}, alacritty);
+        EXPECT_EQ(first.key, characterKey('7'));
+        EXPECT_EQ(decodeKey(std::string_view("7\n").substr(first.consumed), milliseconds{0}, {}, alacritty).key,
+                  characterKey(alacritty ? 13 : 10));
+    }
+    // Alt+LF stays what it was.
+    EXPECT_EQ(decodeKey("\x1b\n", escapeSequenceTimeout, {}, true).key, decodeKey("\x1b\n", escapeSequenceTimeout).key);
+}
+
 TEST(DescribedTraits, EraseInBackgroundFromBceOrAMeasuredName) {
     EXPECT_TRUE(traitsFrom(termOnly("mlterm"), describedAs({}, true)).erasesInBackground);
     EXPECT_FALSE(traitsFrom(termOnly("mlterm")).erasesInBackground) << "not a built-in name";
