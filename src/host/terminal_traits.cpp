@@ -58,13 +58,14 @@ CursorShapeControl cursorShapesOf(const char* term, const TerminalDescription& d
 // The DECSCUSR parameter that gives the terminal's own cursor shape back.
 // CSI 0 SP q is "the default" to the standard, but xterm, rxvt-unicode and
 // mlterm draw it as a blinking block where their own default is steady. So:
-// VTE reads 0 as the user's own setting, whatever TERM it runs under (its
-// xterm-256color entry says Se=\E[2 q, which would make GNOME Terminal's
-// blinking default steady); elsewhere the description's Se where it is a
-// plain DECSCUSR (xterm's \E[2 q, alacritty's \E[0 q); rxvt and mlterm,
-// whose entries have none, a steady block, their own default; 0 otherwise.
+// VTE and Konsole read 0 as the user's own setting, whatever TERM they run
+// under (the xterm-256color entry says Se=\E[2 q, which would make GNOME
+// Terminal's blinking default steady); elsewhere the description's Se where
+// it is a plain DECSCUSR (xterm's \E[2 q, alacritty's \E[0 q); rxvt and
+// mlterm, whose entries have none, a steady block, their own default; 0
+// otherwise.
 int defaultCursorStyleOf(const TraitSources& sources, const TerminalDescription& description) {
-    if (nonEmpty(sources.vteVersion)) return 0;
+    if (nonEmpty(sources.vteVersion) || nonEmpty(sources.konsoleVersion)) return 0;
     if (description.found) {
         if (const std::string* reset = describedString(description, "Se")) {
             const std::string_view text(*reset);

@@ -50,6 +50,7 @@ struct TraitSources {
     const char* noColor = nullptr;    // NO_COLOR
     const char* colorFgBg = nullptr;  // COLORFGBG: "foreground;background" palette numbers, rxvt's convention
     const char* vteVersion = nullptr; // VTE_VERSION: set by every terminal built on VTE, whatever TERM says
+    const char* konsoleVersion = nullptr;  // KONSOLE_VERSION: set by Konsole
 };
 
 // Colour depth, character set, cursor-shape dialect, cursor colour and

@@ -131,6 +131,7 @@ TEST(DescribedTraits, TheCursorStyleGivenBackAtExit) {
         const TerminalDescription* description;
         const char* vteVersion;
         int style;
+        const char* konsoleVersion = nullptr;
     } cases[] = {
         {"xterm", &steady, nullptr, 2},             // its own Se: a steady block
         {"alacritty", &zero, nullptr, 0},
@@ -144,13 +145,15 @@ TEST(DescribedTraits, TheCursorStyleGivenBackAtExit) {
         {"tmux-256color", &none, nullptr, 0},
         {"xterm", nullptr, nullptr, 0},  // no entry read: the standard default
         {"xterm-256color", &steady, "", 2},  // an empty VTE_VERSION is none
+        {"xterm-256color", &steady, nullptr, 0, "221203"},  // Konsole reads 0 as its profile's shape
     };
     for (const auto& item : cases) {
         TraitSources sources = termOnly(item.term);
         sources.vteVersion = item.vteVersion;
+        sources.konsoleVersion = item.konsoleVersion;
         const TerminalDescription description = item.description ? *item.description : TerminalDescription{};
         EXPECT_EQ(traitsFrom(sources, description).defaultCursorStyle, item.style)
-            << item.term << (item.vteVersion ? " under VTE" : "");
+            << item.term << (item.vteVersion ? " under VTE" : "") << (item.konsoleVersion ? " in Konsole" : "");
     }
     // An Se that is not a plain DECSCUSR is not taken on trust.
     for (const char* odd : {"\x1b[2 q\x1b[?25h", "\x1b[7 q", "\x1b[ q", "\x1b]12;red\x07", "\x1b[12 q"})
