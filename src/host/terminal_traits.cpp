@@ -1,5 +1,6 @@
 #include "host/terminal_traits.hpp"
 
+#include <cctype>
 #include <optional>
 #include <string_view>
 
@@ -146,6 +147,56 @@ TerminalTraits traitsFrom(const TraitSources& sources, const TerminalDescription
     traits.erasesInBackground = erasesInBackground(sources.term, description);
     decideCursorColours(traits, sources, description);
     return traits;
+}
+
+bool asksForegroundColour(const char* term) { return term != nullptr && ofFamily(term, "mlterm"); }
+
+namespace {
+
+// "rgb:" and three groups of 1 to 4 hex digits split by '/': the only form
+// taken back, since it is written to the terminal again at exit.
+bool wellFormedRgb(std::string_view text) {
+    if (!startsWith(text, "rgb:")) return false;
+    text.remove_prefix(4);
+    for (int group = 0; group < 3; ++group) {
+        std::size_t digits = 0;
+        while (digits < text.size() && std::isxdigit(static_cast<unsigned char>(text[digits])) != 0) ++digits;
+        if (digits < 1 || digits > 4) return false;
+        text.remove_prefix(digits);
+        if (group < 2) {
+            if (text.empty() || text[0] != '/') return false;
+            text.remove_prefix(1);
+        }
+    }
+    return text.empty();
+}
+
+}  // namespace
+
+ForegroundAnswer foregroundAnswerIn(std::string_view bytes) {
+    constexpr std::string_view start = "\x1b]10;";
+    const std::size_t at = bytes.find(start);
+    if (at == std::string_view::npos) return {{}, false, std::string(bytes)};
+    const std::size_t bodyAt = at + start.size();
+    std::size_t end = bodyAt;
+    while (end < bytes.size() && bytes[end] != '\x07' && bytes[end] != '\x1b') ++end;
+    if (end == bytes.size() || (bytes[end] == '\x1b' && end + 1 >= bytes.size()))
+        return {{}, false, std::string(bytes.substr(0, at))};
+    // BEL or ST ends it; any other ESC ends it too and starts the next key.
+    const std::size_t terminatorLength = bytes[end] == '\x07' ? 1 : (bytes[end + 1] == '\\' ? 2 : 0);
+    const std::string_view body = bytes.substr(bodyAt, end - bodyAt);
+    ForegroundAnswer answer;
+    answer.ended = true;
+    if (wellFormedRgb(body)) answer.colour = std::string(body);
+    answer.otherBytes = std::string(bytes.substr(0, at));
+    answer.otherBytes += bytes.substr(end + terminatorLength);
+    return answer;
+}
+
+void adoptForegroundAnswer(TerminalTraits& traits, const char* term, std::string_view colour) {
+    if (!traits.colours || !asksForegroundColour(term) || !wellFormedRgb(colour)) return;
+    traits.cursorColours = CursorColourControl::mltermForeground;
+    traits.savedForeground = std::string(colour);
 }
 
 // Alacritty sends LF (0x0A) for keypad Enter, where every other terminal

@@ -1,6 +1,8 @@
 #pragma once
 // What this terminal can do, from its environment and its size.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "host/terminal_description.hpp"
 
@@ -19,6 +21,10 @@ enum class CursorColourControl : std::uint8_t {
     // so the exit sets the default foreground (its palette number from
     // COLORFGBG), the colour rxvt draws an unset cursor in.
     rxvtPalette,
+    // mlterm: takes no OSC 12 and draws its underline cursor in the default
+    // foreground, so that colour (OSC 10) is set instead, and given back as
+    // the terminal reported it at start.
+    mltermForeground,
 };
 
 struct TerminalTraits {
@@ -36,6 +42,7 @@ struct TerminalTraits {
     // profile's foreground) can vanish on the black cells.
     CursorColourControl cursorColours = CursorColourControl::none;
     int defaultForeground = 0;  // with rxvtPalette: the palette number to give back
+    std::string savedForeground;  // with mltermForeground: the colour to give back, "rgb:r/g/b"
     int rows = 25;            // the terminal's size
     int columns = 80;
 };
@@ -58,6 +65,27 @@ struct TraitSources {
 // description says decides where it says anything; the TERM name decides
 // the rest.
 TerminalTraits traitsFrom(const TraitSources& sources, const TerminalDescription& description = {});
+
+// Whether the terminal of this TERM (null when unset) is asked for its
+// default foreground at start (OSC 10 ; ?): mlterm, for mltermForeground.
+bool asksForegroundColour(const char* term);
+constexpr std::string_view foregroundQuery = "\x1b]10;?\x07";
+
+// What came back from the terminal after the foreground query: the colour
+// of its answer ("rgb:" and three groups of 1 to 4 hex digits; empty when
+// no well-formed answer came), whether the answer has ended, and every
+// other byte, which is typed keys.
+struct ForegroundAnswer {
+    std::string colour;
+    bool ended = false;
+    std::string otherBytes;
+};
+ForegroundAnswer foregroundAnswerIn(std::string_view bytes);
+
+// The traits with the terminal's answer to the foreground query: on mlterm,
+// with colours on, a well-formed colour makes the cursor's colour the
+// default foreground's.
+void adoptForegroundAnswer(TerminalTraits& traits, const char* term, std::string_view colour);
 
 // Whether the terminal of this TERM (null when unset) sends LF for a key
 // that means Enter, so that a LF it sends is read as Enter.
