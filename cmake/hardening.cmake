@@ -10,8 +10,9 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
 # Hardening, on Linux and the like (ELF): checked buffer functions, stack
 # canaries, a position-independent program, and relocations read-only once
 # loaded. Left to the sanitizer and fuzz builds their own instrumentation,
-# and fortified functions to optimised builds, as glibc wants.
-if(NOT WIN32 AND NOT APPLE AND NOT VELTRANE_SANITIZE AND NOT VELTRANE_FUZZ)
+# and fortified functions to optimised builds, as glibc wants. WebAssembly
+# (the web build) is no ELF and runs in the browser's sandbox.
+if(NOT WIN32 AND NOT APPLE AND NOT EMSCRIPTEN AND NOT VELTRANE_SANITIZE AND NOT VELTRANE_FUZZ)
   add_compile_options($<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE> $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>
                       -fstack-protector-strong)
   add_link_options(-Wl,-z,relro,-z,now)

@@ -10,13 +10,17 @@
 #include "host/host_refusal.hpp"
 #if defined(_WIN32)
 #include "platform/windows/host.hpp"
+#elif defined(__EMSCRIPTEN__)
+#include "platform/web/host.hpp"
 #else
 #include "platform/posix/host.hpp"
 #endif
 
 extern char** environ;  // the process's environment
 
-int main(int argc, char** argv) {
+namespace {
+
+int runOnThisMachine(int argc, char** argv) {
     if (const auto answer = veltrane::answerCommandLine(argc, argv)) {
         std::FILE* stream = answer->toStandardError ? stderr : stdout;
         if (std::fputs(answer->text.c_str(), stream) >= 0 && std::fflush(stream) == 0) return answer->exitStatus;
@@ -36,4 +40,14 @@ int main(int argc, char** argv) {
         return 0;  // without a host there is nowhere to say it
     }
     return veltrane::runProgram(*host, modes, environ);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = runOnThisMachine(argc, argv);  // the host is closed by now: its last frame is out
+#if defined(__EMSCRIPTEN__)
+    veltrane::reportExitStatus(status);  // under ASYNCIFY the return of main reaches nobody
+#endif
+    return status;
 }

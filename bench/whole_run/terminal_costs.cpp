@@ -4,8 +4,10 @@
 // title's key and for the first character typed at the prompt; the system
 // calls and wake-ups while the title waits (the system calls counted by
 // strace when it is installed, the wake-ups from the kernel's count of the
-// times the process went to sleep); and the bells written when 100 KB are
-// pasted at a prompt whose answer is full.
+// times the process went to sleep); the system calls of a typed character;
+// the bells written when 100 KB are pasted at a prompt whose answer is full;
+// and the processor time a pasted byte costs (1 MB pasted into a full
+// answer, the kernel's count of the process's time on the processor).
 //
 //   veltrane_terminal_costs PROGRAM [truecolour]
 #include <pty.h>
@@ -73,13 +75,15 @@ std::string readUntilQuiet(Session& session, milliseconds quiet = milliseconds{3
     return got;
 }
 
-void send(Session& session, const std::string& bytes) {
+// `between` is the pause for output after each piece: none writes as fast as
+// the terminal takes the bytes, as a terminal pastes.
+void send(Session& session, const std::string& bytes, milliseconds between = milliseconds{1}) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         // Keep reading while writing, so that neither side blocks on a full terminal.
         const ssize_t count = write(session.master, bytes.data() + done, std::min<std::size_t>(4096, bytes.size() - done));
         if (count > 0) done += static_cast<std::size_t>(count);
-        readUntilQuiet(session, milliseconds{1});
+        readUntilQuiet(session, between);
     }
 }
 
@@ -91,9 +95,18 @@ long sleepsOf(pid_t pid) {
     return -1;
 }
 
-// System calls made by `pid` during `length`, counted by strace attached to
+// Nanoseconds `pid` has spent on a processor.
+long long processorTimeOf(pid_t pid) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    long long nanoseconds = -1;
+    schedstat >> nanoseconds;
+    return nanoseconds;
+}
+
+// System calls made by `pid` while `act` runs, counted by strace attached to
 // it; nullopt without strace.
-std::optional<long> systemCallsDuring(pid_t pid, milliseconds length) {
+template <typename Act>
+std::optional<long> systemCallsWhile(pid_t pid, Act act) {
     if (access("/usr/bin/strace", X_OK) != 0) return std::nullopt;
     const std::string summary = "/tmp/veltrane_terminal_costs." + std::to_string(getpid());
     const pid_t tracer = fork();
@@ -104,7 +117,8 @@ std::optional<long> systemCallsDuring(pid_t pid, milliseconds length) {
         _exit(127);
     }
     usleep(200000);  // attached
-    usleep(static_cast<useconds_t>(length.count()) * 1000);
+    act();
+    usleep(100000);  // the last calls made
     kill(tracer, SIGINT);
     waitpid(tracer, nullptr, 0);
     std::ifstream file(summary);
@@ -140,7 +154,8 @@ int main(int argc, char** argv) {
     const long sleepsBefore = sleepsOf(session.pid);
     usleep(static_cast<useconds_t>(idle.count()) * 1000);
     const long sleepsAfter = sleepsOf(session.pid);
-    const std::optional<long> calls = systemCallsDuring(session.pid, idle);
+    const std::optional<long> calls =
+        systemCallsWhile(session.pid, [&] { usleep(static_cast<useconds_t>(idle.count()) * 1000); });
     const std::string idleBytes = readUntilQuiet(session, milliseconds{50});
     std::printf("wake-ups while the title waits %lld s: %ld\n", static_cast<long long>(idle.count() / 1000),
                 sleepsAfter - sleepsBefore);
@@ -153,20 +168,46 @@ int main(int argc, char** argv) {
     std::printf("bytes written while the title waits: %zu\n", idleBytes.size());
 
     // What a step writes: everything read from sending its keys until quiet.
-    const auto step = [&session](const std::string& keys, milliseconds quiet = milliseconds{300}) {
+    const auto step = [&session](const std::string& keys, milliseconds quiet = milliseconds{300},
+                                 milliseconds between = milliseconds{1}) {
         const std::size_t before = session.received.size();
-        send(session, keys);
+        send(session, keys, between);
         readUntilQuiet(session, quiet);
         return session.received.substr(before);
     };
     std::printf("entry screen after the title's key: %zu bytes\n", step("k").size());
     std::printf("first character typed at the prompt: %zu bytes\n", step("1").size());
 
+    // Typed one at a time, each echoed before the next.
+    constexpr int typedCount = 40;
+    const std::optional<long> typingCalls = systemCallsWhile(session.pid, [&] {
+        for (int i = 0; i < typedCount; ++i) step("4", milliseconds{40});
+    });
+    if (typingCalls) {
+        std::printf("system calls a typed character: %.2f (%d typed, strace attached)\n",
+                    static_cast<double>(*typingCalls) / typedCount, typedCount);
+    }
+
     // Fill the answer to its 255 characters, then paste 100 KB that cannot go in.
-    step(std::string(254, '2'));
+    step(std::string(254 - typedCount, '2'));
     const std::string pasted = step(std::string(100 * 1024, '3'), milliseconds{500});
     std::printf("100 KB pasted into a full answer: %ld bells, %zu bytes\n",
                 static_cast<long>(std::count(pasted.begin(), pasted.end(), '\a')), pasted.size());
+
+    // The best of three pastes, written as fast as the terminal takes them:
+    // the machine's other work only ever adds.
+    constexpr std::size_t megabyte = 1024 * 1024;
+    double best = 0;
+    for (int paste = 0; paste < 3; ++paste) {
+        const long long timeBefore = processorTimeOf(session.pid);
+        step(std::string(megabyte, '5'), milliseconds{500}, milliseconds{0});
+        const double perByte = static_cast<double>(processorTimeOf(session.pid) - timeBefore) / megabyte;
+        if (paste == 0 || perByte < best) best = perByte;
+    }
+    std::printf("1 MB pasted into a full answer: %.1f ns of processor time a byte (best of 3)\n", best);
+    const std::optional<long> pasteCalls =
+        systemCallsWhile(session.pid, [&] { step(std::string(megabyte, '6'), milliseconds{500}, milliseconds{0}); });
+    if (pasteCalls) std::printf("1 MB pasted into a full answer: %ld system calls (strace attached)\n", *pasteCalls);
 
     kill(session.pid, SIGTERM);
     waitpid(session.pid, nullptr, 0);

@@ -18,8 +18,6 @@ float magnitudeOf(float value) {
     return compareReals(extend(value), extend(0.0f)) == Comparison::less ? storeSingle(-extend(value)) : value;
 }
 
-void printNumberItem(Console& console, float value) { printText(console, formatNumberItem(value), false); }
-
 }  // namespace
 
 float errorPercentage(const SearchResult& result) {
@@ -30,25 +28,20 @@ float errorPercentage(const SearchResult& result) {
 }
 
 void printReport(Console& console, const SearchResult& result) {
-    printText(console, "The closest standard-value 1% resistor is", false);
-    printNumberItem(console, result.partner);
-    printText(console, "ohm(s).", true);
+    printItems(console, {"The closest standard-value 1% resistor is", formatNumberItem(result.partner), "ohm(s)."}, true);
     printText(console, "", true);
 
     setColour(console, errorColour);
     const float error = errorPercentage(result);
-    printText(console, "This will result in a parallel resistance of", false);
-    printNumberItem(console, result.result);
-    printText(console, " ohms", true);
+    printItems(console, {"This will result in a parallel resistance of", formatNumberItem(result.result), " ohms"}, true);
 
     // An error that rounds to no hundredths is not worth a line.
     const float size = magnitudeOf(error);
     if (compareReals(extend(size), extend(0.01f)) == Comparison::less) return;
-    printText(console, "or an error of only", false);
-    printNumberItem(console, size);
-    printText(console,
-              result.direction == Direction::lower ? "percent lower than desired." : "percent higher than desired.",
-              true);
+    printItems(console,
+               {"or an error of only", formatNumberItem(size),
+                result.direction == Direction::lower ? "percent lower than desired." : "percent higher than desired."},
+               true);
 }
 
 }  // namespace veltrane

@@ -1,5 +1,10 @@
 #include "calculator/screens.hpp"
 
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "calculator/build_settings.hpp"
 #include "calculator/colours.hpp"
 #include "console/text_screen.hpp"
@@ -27,35 +32,139 @@ constexpr std::string_view closingRequestLines[] = {
     "postage and handling to:",
 };
 
-void printLine(Console& console, std::string_view text) { printText(console, text, true); }
+// A step of a fixed screen: the screen cleared, a colour set, the cursor
+// placed, or a whole line printed.
+struct ScreenStep {
+    enum class Kind : std::uint8_t { clear, colour, position, line };
+    Kind kind = Kind::line;
+    int colour = 0;
+    int row = 0;
+    int column = 0;
+    std::string line;
+};
 
-void printEmptyLines(Console& console, int count) {
-    for (int i = 0; i < count; ++i) printLine(console, "");
+// A screen whose text never changes, made once: its steps, and all of its
+// lines as a redirected output gets them, each ended by CR LF.
+struct FixedScreen {
+    std::vector<ScreenStep> steps;
+    std::string streamText;
+
+    void clear() { steps.push_back({ScreenStep::Kind::clear, 0, 0, 0, {}}); }
+    void colour(int number) { steps.push_back({ScreenStep::Kind::colour, number, 0, 0, {}}); }
+    void position(int row, int column) { steps.push_back({ScreenStep::Kind::position, 0, row, column, {}}); }
+    void line(std::string text) {
+        streamText += text;
+        streamText += "\r\n";
+        steps.push_back({ScreenStep::Kind::line, 0, 0, 0, std::move(text)});
+    }
+    void indented(int spaces, std::string_view text) {
+        std::string indentedText(static_cast<std::size_t>(spaces), ' ');
+        indentedText += text;
+        line(std::move(indentedText));
+    }
+    void emptyLines(int count) {
+        for (int i = 0; i < count; ++i) line({});
+    }
+};
+
+void drawFixedScreen(Console& console, const FixedScreen& screen) {
+    // Redirected output gets the lines in one piece; the steps still set
+    // the colour and the cursor as they go.
+    const bool linesWritten = printWholeLines(console, screen.streamText);
+    for (const ScreenStep& step : screen.steps) {
+        switch (step.kind) {
+            case ScreenStep::Kind::clear: clearScreen(console); break;
+            case ScreenStep::Kind::colour: setColour(console, step.colour); break;
+            case ScreenStep::Kind::position: positionCursor(console, step.row, step.column); break;
+            case ScreenStep::Kind::line:
+                if (!linesWritten) printText(console, step.line, true);
+                break;
+        }
+    }
 }
 
-void printIndented(Console& console, int spaces, std::string_view text) {
-    std::string line(static_cast<std::size_t>(spaces), ' ');
-    line += text;
-    printLine(console, line);
-}
-
-void printTitleLine(Console& console) {
-    setColour(console, colour::lightMagenta);
-    printLine(console, centred(programTitle));
+void addTitleLine(FixedScreen& screen) {
+    screen.colour(colour::lightMagenta);
+    screen.line(centred(programTitle));
 }
 
 // The circuit: the known resistor above, the one to find below, the
 // parallel resistance taken across the middle.
-void printDiagram(Console& console) {
+void addDiagram(FixedScreen& screen) {
     const std::string side = "|" + std::string(31, ' ') + "|";
-    printIndented(console, 33, "KNOWN RESISTOR");
-    printIndented(console, 24, "____________/\\/\\/\\/\\___________");
-    printIndented(console, 23, side);
-    printIndented(console, 23, side);
-    printIndented(console, 23, "|----o PARALLEL RESISTANCE o----|");
-    printIndented(console, 23, side);
-    printIndented(console, 23, "|        UNKNOWN RESISTOR       |");
-    printIndented(console, 23, "|____________/\\/\\/\\/\\___________|");
+    screen.indented(33, "KNOWN RESISTOR");
+    screen.indented(24, "____________/\\/\\/\\/\\___________");
+    screen.indented(23, side);
+    screen.indented(23, side);
+    screen.indented(23, "|----o PARALLEL RESISTANCE o----|");
+    screen.indented(23, side);
+    screen.indented(23, "|        UNKNOWN RESISTOR       |");
+    screen.indented(23, "|____________/\\/\\/\\/\\___________|");
+}
+
+FixedScreen titleScreen() {
+    FixedScreen screen;
+    screen.position(1, 1);
+    addTitleLine(screen);
+
+    screen.colour(colour::lightCyan);
+    screen.emptyLines(1);
+    screen.line(centred(settings::creditLine));
+    screen.emptyLines(2);
+
+    screen.colour(colour::lightGreen);
+    screen.line(centred(settings::versionLine));
+    screen.line(centred(settings::licenceLine));
+    screen.emptyLines(2);
+
+    screen.colour(colour::lightRed);
+    for (std::string_view line : descriptionLines) screen.indented(8, line);
+    screen.emptyLines(2);
+
+    // The start line blinks; light cyan is set first and never shows.
+    screen.colour(colour::lightCyan);
+    screen.position(20, 30);
+    screen.colour(colour::blinking(colour::yellow));
+    screen.line("PRESS ANY KEY TO START");
+    return screen;
+}
+
+FixedScreen entryScreen() {
+    FixedScreen screen;
+    screen.clear();
+    addTitleLine(screen);
+    screen.emptyLines(1);
+
+    screen.colour(colour::lightCyan);
+    addDiagram(screen);
+    screen.emptyLines(1);
+
+    screen.colour(colour::green);
+    screen.line("Press X To Exit Program");
+    screen.emptyLines(1);
+    return screen;
+}
+
+FixedScreen closingScreen() {
+    FixedScreen screen;
+    screen.clear();
+    screen.colour(colour::lightRed);
+    for (std::string_view line : closingRequestLines) screen.indented(5, line);
+
+    screen.colour(colour::lightMagenta);
+    screen.emptyLines(3);
+    screen.indented(32, settings::addressName);
+    screen.indented(31, settings::addressStreet);
+    screen.indented(30, settings::addressTown);
+
+    screen.colour(colour::yellow);
+    screen.emptyLines(3);
+    screen.line("You will receive the latest version of this program (unless you specify an");
+    screen.line(settings::closingSecondLine);
+    screen.line("with the stand-alone executable file.   Please specify 3 1/2 inch OR 5 1/4");
+    screen.line("inch disk with your order.    Any suggestions or bugs found can be sent to");
+    screen.line("the above address.  Thank you.");
+    return screen;
 }
 
 }  // namespace
@@ -67,63 +176,21 @@ std::string centred(std::string_view text) {
     return line;
 }
 
+// Each screen is made the first time it is drawn and drawn from then on
+// without building any text.
 void drawTitleScreen(Console& console) {
-    positionCursor(console, 1, 1);
-    printTitleLine(console);
-
-    setColour(console, colour::lightCyan);
-    printEmptyLines(console, 1);
-    printLine(console, centred(settings::creditLine));
-    printEmptyLines(console, 2);
-
-    setColour(console, colour::lightGreen);
-    printLine(console, centred(settings::versionLine));
-    printLine(console, centred(settings::licenceLine));
-    printEmptyLines(console, 2);
-
-    setColour(console, colour::lightRed);
-    for (std::string_view line : descriptionLines) printIndented(console, 8, line);
-    printEmptyLines(console, 2);
-
-    // The start line blinks; light cyan is set first and never shows.
-    setColour(console, colour::lightCyan);
-    positionCursor(console, 20, 30);
-    setColour(console, colour::blinking(colour::yellow));
-    printLine(console, "PRESS ANY KEY TO START");
+    static const FixedScreen screen = titleScreen();
+    drawFixedScreen(console, screen);
 }
 
 void drawEntryScreen(Console& console) {
-    clearScreen(console);
-    printTitleLine(console);
-    printEmptyLines(console, 1);
-
-    setColour(console, colour::lightCyan);
-    printDiagram(console);
-    printEmptyLines(console, 1);
-
-    setColour(console, colour::green);
-    printLine(console, "Press X To Exit Program");
-    printEmptyLines(console, 1);
+    static const FixedScreen screen = entryScreen();
+    drawFixedScreen(console, screen);
 }
 
 void drawClosingScreen(Console& console) {
-    clearScreen(console);
-    setColour(console, colour::lightRed);
-    for (std::string_view line : closingRequestLines) printIndented(console, 5, line);
-
-    setColour(console, colour::lightMagenta);
-    printEmptyLines(console, 3);
-    printIndented(console, 32, settings::addressName);
-    printIndented(console, 31, settings::addressStreet);
-    printIndented(console, 30, settings::addressTown);
-
-    setColour(console, colour::yellow);
-    printEmptyLines(console, 3);
-    printLine(console, "You will receive the latest version of this program (unless you specify an");
-    printLine(console, settings::closingSecondLine);
-    printLine(console, "with the stand-alone executable file.   Please specify 3 1/2 inch OR 5 1/4");
-    printLine(console, "inch disk with your order.    Any suggestions or bugs found can be sent to");
-    printLine(console, "the above address.  Thank you.");
+    static const FixedScreen screen = closingScreen();
+    drawFixedScreen(console, screen);
 }
 
 }  // namespace veltrane

@@ -41,7 +41,10 @@ void putAnswerCell(Console& console, AnswerPlace& place, int index, char charact
 
 }  // namespace
 
-AnswerPlace answerPlaceAtCursor(const TextScreen& screen) { return {screen.column, {screen.row}}; }
+AnswerPlace answerPlaceAtCursor(const Console& console) {
+    if (!console.modes.outputIsTerminal) return {};
+    return {console.screen.column, {console.screen.row}};
+}
 
 void echoAnswerChange(Console& console, AnswerPlace& place, std::string_view before, std::string_view after) {
     const auto firstChange = std::mismatch(before.begin(), before.end(), after.begin(), after.end());

@@ -13,8 +13,9 @@ struct AnswerPlace {
     std::vector<int> rows;  // row of each screen line the answer has reached, kept through scrolling
 };
 
-// The answer begins at the screen cursor, right after the prompt.
-AnswerPlace answerPlaceAtCursor(const TextScreen& screen);
+// The answer begins at the screen cursor, right after the prompt. On
+// redirected output it has no place (and nothing is allocated for one).
+AnswerPlace answerPlaceAtCursor(const Console& console);
 
 // Writes `after` again from the first position where it differs from
 // `before`, and blanks the cells `before` used beyond the end of `after`.

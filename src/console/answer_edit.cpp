@@ -33,6 +33,11 @@ bool putCharacters(AnswerEdit& edit, std::string_view group) {
     return true;
 }
 
+int charactersThatFit(const AnswerEdit& edit) {
+    // Overwriting lengthens the answer only once past its end.
+    return longestAnswer - (edit.insertMode ? answerLength(edit) : edit.cursor);
+}
+
 void removeBeforeCursor(AnswerEdit& edit) {
     if (edit.cursor == 0) {
         removeUnderCursor(edit);

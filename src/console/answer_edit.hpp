@@ -24,6 +24,10 @@ int answerLength(const AnswerEdit& edit);
 // at all: gives false and leaves the answer as it was.
 bool putCharacters(AnswerEdit& edit, std::string_view group);
 
+// How many characters, each put in on its own at the cursor, go in before
+// the next would make the answer longer than 255 characters.
+int charactersThatFit(const AnswerEdit& edit);
+
 void removeBeforeCursor(AnswerEdit& edit);  // Backspace
 void removeUnderCursor(AnswerEdit& edit);   // Del
 void removeToEnd(AnswerEdit& edit);         // Ctrl+End

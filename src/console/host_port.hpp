@@ -3,6 +3,7 @@
 // terminal host implements it for a real terminal and real streams; the tests
 // put a scripted host behind it. This is the program's only interface.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -50,6 +51,12 @@ public:
     // Redirected standard input: the next byte, its end, or the break key
     // (an interrupt from the terminal while the program reads).
     virtual StreamInput readInputByte() = 0;
+    // Redirected standard input read ahead: the bytes already read and not
+    // yet taken, without waiting (none when the break key has come first:
+    // readInputByte gives it), and taking the first `count` of them. A host
+    // that reads no further ahead than readInputByte keeps these as they are.
+    virtual std::string_view inputBytesWaiting() { return {}; }
+    virtual void takeInputBytes(std::size_t count) { (void)count; }
 
     // Output is a terminal: make the terminal show these cells and cursor.
     virtual void showScreen(const ScreenCells& cells, const CursorLook& cursor) = 0;

@@ -22,9 +22,6 @@ constexpr std::chrono::milliseconds noWait{0};
 // many at a time.
 constexpr std::size_t mostHeldCharacters = 16;
 
-constexpr std::uint8_t streamNothing = 0;
-constexpr std::uint8_t streamLineFeed = 10;
-
 // One line input under way.
 struct LineInput {
     Console& console;
@@ -44,14 +41,13 @@ std::optional<Key> nextLineKey(Console& console) {
             case StreamInputKind::breakKey: return ctrlBreakKey();
             case StreamInputKind::byte: break;
         }
-        // A line ended by 13 and 10 is one answer: the 10 does nothing.
-        if (input.byte == streamNothing || input.byte == streamLineFeed || input.byte == ignoredCharacter) continue;
+        if (passedOverInStream(input.byte)) continue;
         return characterKey(input.byte);
     }
 }
 
-// Redirected input never counts as waiting, so each of its bytes goes in
-// on its own and a run is the same however fast the bytes come.
+// Redirected input never counts as waiting: each of its bytes goes in as if
+// on its own, and a run is the same however fast the bytes come.
 bool anotherKeyWaiting(Console& console) {
     return console.modes.inputIsTerminal && console.host.keyWaiting(noWait);
 }
@@ -68,8 +64,9 @@ void showEdit(LineInput& input, const Text& before) {
 
 void putGroup(LineInput& input, std::string_view group) {
     // Only a screen needs the answer as it was, to write again what changed.
-    const Text before = input.console.modes.outputIsTerminal ? input.edit.answer : Text{};
-    if (!putCharacters(input.edit, group)) {
+    const bool fits = static_cast<int>(group.size()) <= charactersThatFit(input.edit);
+    const Text before = fits && input.console.modes.outputIsTerminal ? input.edit.answer : Text{};
+    if (!fits || !putCharacters(input.edit, group)) {
         input.console.host.soundBell();
         return;
     }
@@ -140,16 +137,19 @@ void actOnKey(LineInput& input, LineAction action) {
     showEdit(input, before);
 }
 
+std::optional<Key> putWaitingCharacters(LineInput& input);
+
 // Steps 2 to 4 of a line input: from an empty answer to Enter and its end
 // of line. Gives the answer as typed.
 Text editAnswer(Console& console) {
-    LineInput input{console, AnswerEdit{}, answerPlaceAtCursor(console.screen), Text{}, streamEchoAtCursor(console)};
+    LineInput input{console, AnswerEdit{}, answerPlaceAtCursor(console), Text{}, streamEchoAtCursor(console)};
     // A prompt that filled its row leaves the answer to begin on the next.
     if (console.modes.outputIsTerminal) moveScreenCursorTo(console, input.place, input.edit.answer, 0);
     for (;;) {
         // Held characters mean a key is waiting: no wait, no redraw.
         if (input.held.empty()) showWaitingCursor(input);
-        const std::optional<Key> key = nextLineKey(console);
+        std::optional<Key> key = putWaitingCharacters(input);
+        if (!key) key = nextLineKey(console);
         console.cursor.visible = false;
         if (!key) {
             moveToAnswerEnd(input);
@@ -172,6 +172,48 @@ Text editAnswer(Console& console) {
             stopOnBreak();
         }
         actOnKey(input, meaning.action);
+    }
+}
+
+// Redirected input and output: no key is ever waiting and nothing is drawn,
+// so the plain characters the host has already read go in as one group, with
+// the outcome they would have one by one: those that fit go into the answer
+// and the transcript together, and each one past the longest answer sounds
+// the bell. The bytes that are no key are passed over on the way (the line
+// feed after the last answer's carriage return). Gives the key that ends the
+// run, taken, when it was read too (the carriage return, as a rule); none
+// when the next byte is still to be read.
+std::optional<Key> putWaitingCharacters(LineInput& input) {
+    const Console& console = input.console;
+    const bool transcript = !console.modes.outputIsTerminal && !outputIsPlainTerminal(console);
+    if (console.modes.inputIsTerminal || !transcript) return std::nullopt;
+    HostPort& host = input.console.host;
+    for (;;) {
+        const std::string_view waiting = host.inputBytesWaiting();
+        const auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(waiting[at]); };
+        std::size_t passedOver = 0;
+        while (passedOver < waiting.size() && passedOverInStream(byteAt(passedOver))) ++passedOver;
+        std::size_t runEnd = passedOver;
+        while (runEnd < waiting.size() && putsCharacter(byteAt(runEnd))) ++runEnd;
+        const std::string_view run = waiting.substr(passedOver, runEnd - passedOver);
+        const std::string_view fitting = run.substr(0, static_cast<std::size_t>(charactersThatFit(input.edit)));
+        if (!fitting.empty()) {
+            putCharacters(input.edit, fitting);
+            writeText(input.console, fitting);
+        }
+        for (std::size_t refused = fitting.size(); refused < run.size(); ++refused) host.soundBell();
+        if (runEnd == waiting.size()) {
+            host.takeInputBytes(runEnd);
+            return std::nullopt;
+        }
+        // A byte that is no key goes on with the run; any other is the key after it.
+        const std::uint8_t next = byteAt(runEnd);
+        if (passedOverInStream(next)) {
+            host.takeInputBytes(runEnd);
+            continue;
+        }
+        host.takeInputBytes(runEnd + 1);
+        return characterKey(next);
     }
 }
 
@@ -200,8 +242,7 @@ Text pollKey(Console& console) {
 
 Text readLine(Console& console, std::string_view prompt) {
     for (;;) {
-        writeText(console, prompt);
-        writeText(console, "? ");
+        writeText(console, {prompt, "? "});
         const Text answer = editAnswer(console);
         if (std::optional<Text> value = splitAnswer(answer)) return *value;
         endLine(console);

@@ -1,5 +1,7 @@
 #include "console/line_input_keys.hpp"
 
+#include <array>
+
 namespace veltrane {
 
 namespace {
@@ -38,7 +40,7 @@ bool isKnownToThePoll(std::uint8_t scanCode) {
 constexpr LineKeyMeaning acts(LineAction action) { return {action, false}; }
 constexpr LineKeyMeaning endsInsert(LineAction action) { return {action, true}; }
 
-LineKeyMeaning characterMeaning(std::uint8_t code) {
+constexpr LineKeyMeaning characterMeaning(std::uint8_t code) {
     switch (code) {
         case 2: return endsInsert(LineAction::wordLeft);
         case 3: return endsInsert(LineAction::breakKey);
@@ -61,6 +63,14 @@ LineKeyMeaning characterMeaning(std::uint8_t code) {
     }
 }
 
+// Looked up once for every byte of a redirected answer.
+constexpr std::array<bool, 256> characterPutTable = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t code = 0; code < table.size(); ++code)
+        table[code] = characterMeaning(static_cast<std::uint8_t>(code)).action == LineAction::putCharacter;
+    return table;
+}();
+
 LineKeyMeaning extendedMeaning(std::uint8_t scanCode) {
     switch (scanCode) {
         case scan::home: return endsInsert(LineAction::home);
@@ -82,14 +92,11 @@ LineKeyMeaning extendedMeaning(std::uint8_t scanCode) {
 
 }  // namespace
 
-LineKeyMeaning lineKeyMeaning(Key key) {
-    switch (key.kind) {
-        case KeyKind::character: return characterMeaning(key.code);
-        case KeyKind::extended: return extendedMeaning(key.code);
-        case KeyKind::ctrlBreak: return endsInsert(LineAction::breakKey);
-    }
-    return acts(LineAction::nothing);
-}
+LineKeyMeaning characterKeyMeaning(std::uint8_t code) { return characterMeaning(code); }
+
+LineKeyMeaning extendedKeyMeaning(std::uint8_t scanCode) { return extendedMeaning(scanCode); }
+
+bool putsCharacter(std::uint8_t code) { return characterPutTable[code]; }
 
 std::optional<Text> polledKeyText(Key key) {
     switch (key.kind) {

@@ -1,6 +1,8 @@
 #include "console/text_screen.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 
 #include "console/run_end.hpp"
@@ -21,6 +23,43 @@ void putCharacter(TextScreen& screen, std::uint8_t character) {
     screen.cells.at(screen.row, screen.column) = {character, screen.attribute};
     ++screen.column;
 }
+
+constexpr std::string_view streamLineEnd = "\r\n";
+
+// The line-fit rule: an item that does not fit in the columns left goes on
+// the next line, unless the line is still empty.
+bool itemGoesOnNextLine(std::string_view item, int column) {
+    const int length = static_cast<int>(item.size());
+    return length > 0 && length > fullLineColumn - column && column != 1;
+}
+
+// Redirected output that one console operation writes, gathered so that it
+// goes to the host in one piece (or in a few, when it is long).
+struct StreamGathering {
+    // The bytes are left as they are until written: clearing them would cost
+    // more than the copy into them.
+    explicit StreamGathering(Console& into) : console(into) {}
+
+    Console& console;
+    std::array<char, 256> bytes;
+    std::size_t length = 0;
+
+    void add(std::string_view text) {
+        if (text.size() > bytes.size() - length) {
+            flush();
+            if (text.size() > bytes.size()) {
+                console.host.writeOutput(text);
+                return;
+            }
+        }
+        std::memcpy(bytes.data() + length, text.data(), text.size());
+        length += text.size();
+    }
+    void flush() {
+        if (length > 0) console.host.writeOutput(std::string_view(bytes.data(), length));
+        length = 0;
+    }
+};
 
 void writeTeletypeToScreen(TextScreen& screen, std::string_view text) {
     for (unsigned char c : text) {
@@ -83,24 +122,50 @@ void positionCursor(Console& console, int row, int column, std::source_location 
     console.screen.column = column;
 }
 
-void printText(Console& console, std::string_view text, bool endsLine) {
+void printText(Console& console, std::string_view text, bool endsLine) { printItems(console, {text}, endsLine); }
+
+void printItems(Console& console, std::initializer_list<std::string_view> items, bool endsLine) {
+    if (console.modes.outputIsTerminal) {
+        for (const std::string_view item : items) {
+            if (itemGoesOnNextLine(item, console.screen.column)) endLine(console);
+            writeText(console, item);
+        }
+        if (endsLine) endLine(console);
+        return;
+    }
     // The stream has no line of its own to fill, so its column can pass 81;
     // an empty item still fits there.
-    const int column = console.modes.outputIsTerminal ? console.screen.column : console.screen.streamColumn;
-    const int length = static_cast<int>(text.size());
-    if (length > 0 && length > fullLineColumn - column && column != 1) endLine(console);
-    writeText(console, text);
-    if (endsLine) endLine(console);
+    StreamGathering out(console);
+    int& column = console.screen.streamColumn;
+    for (const std::string_view item : items) {
+        if (itemGoesOnNextLine(item, column)) {
+            out.add(streamLineEnd);
+            column = 1;
+        }
+        out.add(item);
+        column += static_cast<int>(item.size());
+    }
+    if (endsLine) {
+        out.add(streamLineEnd);
+        column = 1;
+    }
+    out.flush();
 }
 
 void endLine(Console& console) {
     if (!console.modes.outputIsTerminal) {
-        console.host.writeOutput("\r\n");
+        console.host.writeOutput(streamLineEnd);
         console.screen.streamColumn = 1;
         return;
     }
     console.screen.column = 1;
     lineFeed(console.screen);
+}
+
+bool printWholeLines(Console& console, std::string_view lines) {
+    if (console.modes.outputIsTerminal || console.screen.streamColumn != 1) return false;
+    console.host.writeOutput(lines);
+    return true;
 }
 
 void writeText(Console& console, std::string_view text) {
@@ -115,6 +180,19 @@ void writeText(Console& console, std::string_view text) {
         if (console.screen.column == fullLineColumn) endLine(console);
         putCharacter(console.screen, static_cast<std::uint8_t>(character));
     }
+}
+
+void writeText(Console& console, std::initializer_list<std::string_view> texts) {
+    if (console.modes.outputIsTerminal) {
+        for (const std::string_view text : texts) writeText(console, text);
+        return;
+    }
+    StreamGathering out(console);
+    for (const std::string_view text : texts) {
+        out.add(text);
+        console.screen.streamColumn += static_cast<int>(text.size());
+    }
+    out.flush();
 }
 
 void endProgram(Console& console) {

@@ -1,6 +1,7 @@
 #pragma once
 // The coloured 80x25 text screen: colour, cursor, the line-fit rule, the
 // scrolling window of rows 1 to 24, and output that is not a screen.
+#include <initializer_list>
 #include <source_location>
 #include <string_view>
 
@@ -17,9 +18,20 @@ void positionCursor(Console& console, int row, int column,
                     std::source_location where = std::source_location::current());
 // One item by the line-fit rule; ends the line after it when endsLine.
 void printText(Console& console, std::string_view text, bool endsLine);
+// Items one after another, each by the line-fit rule, the line ended after
+// the last when endsLine: printText of each in turn. Redirected output gets
+// them in one piece.
+void printItems(Console& console, std::initializer_list<std::string_view> items, bool endsLine);
 void endLine(Console& console);
+// Lines each ended by CR LF, written in one piece when output is redirected
+// and stands at the start of a line, where printing each as an item that
+// ends the line would write the same bytes. Gives false, having written
+// nothing, anywhere else.
+bool printWholeLines(Console& console, std::string_view lines);
 // Characters at the cursor, without the line-fit rule.
 void writeText(Console& console, std::string_view text);
+// Several texts so, in turn; redirected output gets them in one piece.
+void writeText(Console& console, std::initializer_list<std::string_view> texts);
 // Plain teletype output: each character into the cell at the cursor keeping
 // that cell's attribute, 13 to column 1, 10 one row down (scrolling the
 // window). Redirected output gets the bytes themselves.

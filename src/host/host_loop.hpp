@@ -28,7 +28,15 @@ struct HostInput {
     KeyAssembly keys;           // the keyboard's bytes still to decode, and the type-ahead
     RedirectedInput stream;     // redirected standard input
     bool refusedKey = false;    // a character was typed that has no code: one bell
+    // The platform's last look or read found that the keyboard had no more
+    // (it says so only where the keyboard's readiness is level-triggered, so
+    // that a key arriving after it still ends the next wait): a look again so
+    // soon would find nothing either.
+    bool keyboardDrained = false;
 };
+
+// A time long passed: the platform only looks at its input, without waiting.
+constexpr HostClock::time_point onlyLook = HostClock::time_point::min();
 
 // What happened outside the input since the last look.
 struct PlatformEvents {
@@ -95,8 +103,15 @@ public:
     Platform& platform() { return platform_; }
 
     bool keyWaiting(std::chrono::milliseconds wait) override {
+        if (wait <= std::chrono::milliseconds::zero()) {
+            // Only a test: the keys read, and what a look finds unless the
+            // keyboard was just read to its end.
+            if (lookForKeys()) return true;
+            if (lookMayFindInput()) takeInput(onlyLook);
+            return lookForKeys();
+        }
         std::optional<HostClock::time_point> until;
-        if (wait != noDeadline) until = HostClock::now() + std::max(wait, std::chrono::milliseconds::zero());
+        if (wait != noDeadline) until = HostClock::now() + wait;
         for (;;) {
             if (lookForKeys()) return true;
             const bool lastLook = until && HostClock::now() >= *until;
@@ -141,6 +156,15 @@ public:
         }
     }
 
+    std::string_view inputBytesWaiting() override {
+        serviceEvents();
+        // An interrupt goes ahead of bytes read earlier, as in readInputByte.
+        if (streamBreaks_ > 0) return {};
+        return waitingInputBytes(input_.stream);
+    }
+
+    void takeInputBytes(std::size_t count) override { veltrane::takeInputBytes(input_.stream, count); }
+
     void showScreen(const ScreenCells& cells, const CursorLook& cursor) override {
         if (platform_.modes.outputIsTerminal) keepScreen(frames_, cells, cursor);
     }
@@ -179,7 +203,8 @@ private:
     // Acts on what has come; true when a key waits that may be taken.
     bool lookForKeys() {
         serviceEvents();
-        decodePending(input_.keys, HostClock::now());
+        // Only bytes still pending need the clock: an unfinished key (a lone Esc) waits on time.
+        if (!input_.keys.pending.empty()) decodePending(input_.keys, HostClock::now());
         return keyReadyToTake(input_.keys.typeAhead, holdsKeys(frames_, platform_.modes.outputIsTerminal));
     }
 
@@ -190,15 +215,24 @@ private:
     // Esc). Without either deadline the wait has no timeout at all. The
     // callers act on what came.
     void waitForInput(std::optional<HostClock::time_point> deadline) {
-        const HostClock::time_point now = HostClock::now();
         std::optional<HostClock::time_point> wake = deadline;
-        if (const auto decodeTime = nextDecodeTime(input_.keys, now)) wake = wake ? std::min(*wake, *decodeTime) : *decodeTime;
-        if (takeInput(now) || (wake && *wake <= now)) return;
+        bool wakeDue = false;
+        // The clock only for a deadline: a wait for the next key has none.
+        if (deadline || !input_.keys.pending.empty()) {
+            const HostClock::time_point now = HostClock::now();
+            if (const auto decodeTime = nextDecodeTime(input_.keys, now)) wake = wake ? std::min(*wake, *decodeTime) : *decodeTime;
+            wakeDue = wake && *wake <= now;
+        }
+        // A keyboard just read to its end has nothing waiting: the look is spared.
+        if ((wakeDue || lookMayFindInput()) && (takeInput(onlyLook) || wakeDue)) return;
         showPendingOutput();
         takeInput(wake);
     }
 
+    bool lookMayFindInput() const { return !(platform_.modes.inputIsTerminal && input_.keyboardDrained); }
+
     bool takeInput(std::optional<HostClock::time_point> until) {
+        input_.keyboardDrained = false;  // until the platform says so again
         const bool came = platform_.takeInput(input_, until);
         if (std::exchange(input_.refusedKey, false)) soundBell();
         return came;

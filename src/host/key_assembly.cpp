@@ -25,14 +25,27 @@ void addBytes(KeyAssembly& assembly, std::string_view bytes, HostClock::time_poi
 }
 
 void decodePending(KeyAssembly& assembly, HostClock::time_point now) {
-    while (!assembly.pending.empty()) {
+    // The decoded bytes are dropped once at the end, not key by key: a paste
+    // would otherwise move the rest of its bytes for every key.
+    const std::string_view pending = assembly.pending;
+    std::size_t decoded = 0;
+    while (decoded < pending.size()) {
+        // Most typed and pasted bytes are keys by themselves.
+        if (const std::optional<Key> key = singleByteKey(static_cast<std::uint8_t>(pending[decoded]), assembly.lineFeedIsEnter)) {
+            assembly.typeAhead.push_back(*key);
+            ++decoded;
+            continue;
+        }
         // needMoreBytes comes only before the deadline: no bytes wait for ever.
-        const KeyDecoding decoding = decodeKey(assembly.pending, sinceFirstByte(assembly, now), assembly.described, assembly.lineFeedIsEnter);
-        if (decoding.outcome == DecodeOutcome::needMoreBytes) return;
+        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - assembly.arrivals[decoded]);
+        const KeyDecoding decoding =
+            decodeKey(pending.substr(decoded), since, assembly.described, assembly.lineFeedIsEnter);
+        if (decoding.outcome == DecodeOutcome::needMoreBytes) break;
         if (decoding.outcome == DecodeOutcome::key) assembly.typeAhead.push_back(decoding.key);
         // Always move on by at least one byte, so no answer can stall the loop.
-        dropPending(assembly, std::max<std::size_t>(decoding.consumed, 1));
+        decoded += std::max<std::size_t>(decoding.consumed, 1);
     }
+    dropPending(assembly, decoded);
 }
 
 std::optional<HostClock::time_point> nextDecodeTime(const KeyAssembly& assembly, HostClock::time_point now) {

@@ -3,6 +3,8 @@
 // far and the time since the first of them arrived: it never reads a clock.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/key.hpp"
@@ -28,6 +30,16 @@ struct KeyDecoding {
     // it or `pending` is empty. With needMoreBytes, when to call again.
     std::chrono::milliseconds deadline{0};
 };
+
+// The character key of a byte that is a whole key whatever follows it and
+// whenever it came: every byte below 0x7F but NUL (Ctrl+2) and Esc (which may
+// begin a sequence), LF as Enter where the terminal sends it for Enter
+// (lineFeedIsEnter). None for the rest, which decodeKey decodes.
+constexpr std::optional<Key> singleByteKey(std::uint8_t byte, bool lineFeedIsEnter = false) {
+    if (byte == 0 || byte == 0x1B || byte >= 0x7F) return std::nullopt;
+    if (lineFeedIsEnter && byte == '\n') return characterKey('\r');
+    return characterKey(byte);
+}
 
 // Decodes the first key in `pending`. `sinceFirstByte` is the time since
 // pending[0] arrived; needMoreBytes asks for a call again when more bytes

@@ -5,16 +5,6 @@
 
 namespace veltrane {
 
-std::size_t bufferOutput(OutputBuffer& buffer, std::string_view bytes) {
-    const std::size_t length = buffer.length;
-    const std::size_t part = std::min(bytes.size(), outputBufferCapacity - length);
-    std::memcpy(buffer.bytes + length, bytes.data(), part);
-    buffer.length = length + part;
-    return part;
-}
-
-bool outputBufferFull(const OutputBuffer& buffer) { return buffer.length == outputBufferCapacity; }
-
 std::string_view unflushedOutput(const OutputBuffer& buffer) {
     const std::size_t from = buffer.flushed;
     return {buffer.bytes + from, buffer.length - from};

@@ -3,8 +3,10 @@
 // character-at-a-time writer costs one write per flush, not one per byte.
 // Fixed-size and constant-initialised, so that every way out (a signal
 // handler, a console's control thread) still writes what it holds.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace veltrane {
@@ -21,9 +23,22 @@ struct OutputBuffer {
     std::atomic<int> flushInFlight = 0;  // a write of [flushed, length) is under way
 };
 
-// Takes what fits of `bytes`; returns how many.
-std::size_t bufferOutput(OutputBuffer& buffer, std::string_view bytes);
-bool outputBufferFull(const OutputBuffer& buffer);
+// Takes what fits of `bytes`; returns how many. Inline: a redirected run
+// buffers a few pieces of text a calculation.
+inline std::size_t bufferOutput(OutputBuffer& buffer, std::string_view bytes) {
+    // Only the program's own thread lengthens the buffer. Releasing the new
+    // length is enough for a way out (a signal handler, or a console's
+    // control thread that acquires it) to see the bytes before it; a full
+    // barrier here cost a tenth of a redirected run.
+    const std::size_t length = buffer.length.load(std::memory_order_relaxed);
+    const std::size_t part = std::min(bytes.size(), outputBufferCapacity - length);
+    std::memcpy(buffer.bytes + length, bytes.data(), part);
+    buffer.length.store(length + part, std::memory_order_release);
+    return part;
+}
+inline bool outputBufferFull(const OutputBuffer& buffer) {
+    return buffer.length.load(std::memory_order_relaxed) == outputBufferCapacity;
+}
 
 // What waits to be written.
 std::string_view unflushedOutput(const OutputBuffer& buffer);

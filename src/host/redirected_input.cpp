@@ -1,5 +1,7 @@
 #include "host/redirected_input.hpp"
 
+#include <algorithm>
+
 namespace veltrane {
 
 bool wantsMoreInput(const RedirectedInput& input) { return !input.ended && input.at == input.length; }
@@ -16,6 +18,14 @@ std::optional<StreamInput> nextInputByte(RedirectedInput& input) {
     if (input.at < input.length) return StreamInput{StreamInputKind::byte, static_cast<std::uint8_t>(input.bytes[input.at++])};
     if (input.ended) return StreamInput{StreamInputKind::endOfInput, 0};
     return std::nullopt;
+}
+
+std::string_view waitingInputBytes(const RedirectedInput& input) {
+    return {input.bytes.data() + input.at, input.length - input.at};
+}
+
+void takeInputBytes(RedirectedInput& input, std::size_t count) {
+    input.at += std::min(count, input.length - input.at);
 }
 
 }  // namespace veltrane

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "console/host_port.hpp"
 
@@ -26,5 +27,10 @@ void inputRead(RedirectedInput& input, std::size_t got);
 
 // The next byte, or the end; none while a read is still to come.
 std::optional<StreamInput> nextInputByte(RedirectedInput& input);
+
+// The bytes read and not yet handed out, and handing out the first `count`
+// of them at once.
+std::string_view waitingInputBytes(const RedirectedInput& input);
+void takeInputBytes(RedirectedInput& input, std::size_t count);
 
 }  // namespace veltrane

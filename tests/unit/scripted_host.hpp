@@ -3,6 +3,7 @@
 // it was last asked to show. Keys arrive in batches: a batch comes when the
 // program waits for a key (or lets time pass), and all keys of one batch
 // wait in the type-ahead together, as keys typed faster than they are echoed.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -60,6 +61,8 @@ public:
     // (ScriptExhausted) instead of finding none: for a program that would
     // otherwise wait for ever, as the title screen does.
     bool endWhenScriptRunsOut = false;
+    // Redirected input already read shows in inputBytesWaiting.
+    bool readsAhead = true;
 
     bool keyWaiting(std::chrono::milliseconds wait) override {
         if (++keyTests > keyTestLimit) throw std::runtime_error("the program polls without end");
@@ -88,6 +91,7 @@ public:
         waiting_.clear();
     }
     StreamInput readInputByte() override {
+        ++streamReads;
         if (streamBreakAt_ && *streamBreakAt_ == streamOffset_) {
             streamBreakAt_.reset();
             return {StreamInputKind::breakKey, 0};
@@ -95,6 +99,14 @@ public:
         if (streamOffset_ >= streamInput_.size()) return {StreamInputKind::endOfInput, 0};
         return {StreamInputKind::byte, static_cast<std::uint8_t>(streamInput_[streamOffset_++])};
     }
+    // The stream up to the break, as read ahead; nothing when the host is
+    // to read no further ahead than readInputByte.
+    std::string_view inputBytesWaiting() override {
+        if (!readsAhead) return {};
+        const std::size_t end = streamBreakAt_ ? std::min(*streamBreakAt_, streamInput_.size()) : streamInput_.size();
+        return std::string_view(streamInput_).substr(std::min(streamOffset_, end), end - std::min(streamOffset_, end));
+    }
+    void takeInputBytes(std::size_t count) override { streamOffset_ += std::min(count, inputBytesWaiting().size()); }
     void showScreen(const ScreenCells& cells, const CursorLook& cursor) override {
         shown = cells;
         shownCursor = cursor;
@@ -115,6 +127,7 @@ public:
     int discarded = 0;
     int keyTests = 0;
     int pauses = 0;
+    int streamReads = 0;  // calls of readInputByte
 
 private:
     void releaseBatch() {

@@ -64,12 +64,18 @@ ForegroundAnswer askForegroundColour() {
 
 bool readable(const pollfd& entry) { return (entry.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0; }
 
-void readKeyboard(KeyAssembly& keys, const pollfd& entry) {
+// Below this a read is typing rather than a piece of a paste.
+constexpr std::size_t pastePiece = 1024;
+
+void readKeyboard(HostInput& input, const pollfd& entry) {
     if (entry.revents & POLLNVAL) endOnHangup();  // the keyboard's descriptor is gone
-    std::array<char, 1024> bytes;
+    std::array<char, 4096> bytes;
     const ssize_t got = ::read(STDIN_FILENO, bytes.data(), bytes.size());
     if (got > 0) {
-        addBytes(keys, std::string_view(bytes.data(), static_cast<std::size_t>(got)), HostClock::now());
+        addBytes(input.keys, std::string_view(bytes.data(), static_cast<std::size_t>(got)), HostClock::now());
+        // A few bytes are typing, and the terminal had no more; a paste comes
+        // in pieces of kilobytes, and its next piece may be on the way.
+        input.keyboardDrained = static_cast<std::size_t>(got) < pastePiece;
     } else if (got == 0 || errno == EIO) {
         endOnHangup();
     }
@@ -159,7 +165,7 @@ struct PosixPlatform {
     // something (bytes, a wake-up, a signal). Redirected input is read only
     // when what was read before is used up.
     bool takeInput(HostInput& input, std::optional<HostClock::time_point> until) {
-        const int timeout = waitTimeout(until, HostClock::now());
+        const int timeout = until ? waitTimeout(until, HostClock::now()) : -1;  // no clock for a wait without end
         std::array<pollfd, 2> entries{};
         nfds_t count = 0;
         const bool reading = modes.inputIsTerminal || wantsMoreInput(input.stream);
@@ -168,11 +174,14 @@ struct PosixPlatform {
         if (wakeable) entries[count++] = {emergency.wakeReadFd, POLLIN, 0};
         const int ready = ::poll(entries.data(), count, timeout);
         if (ready < 0) return errno == EINTR;  // a signal: its handler has counted it
-        if (ready == 0) return false;
+        if (ready == 0) {
+            input.keyboardDrained = true;  // poll() is level-triggered: a key after this ends the next wait
+            return false;
+        }
         if (wakeable && readable(entries[count - 1])) drainWakePipe();
         if (reading && readable(entries[0])) {
             if (modes.inputIsTerminal) {
-                readKeyboard(input.keys, entries[0]);
+                readKeyboard(input, entries[0]);
             } else {
                 readStream(input.stream);
             }

@@ -96,6 +96,27 @@ TEST(AnswerEdit, AGroupThatWouldPass255CharactersGoesInNotAtAll) {
     }
 }
 
+// As many characters as go in one by one before the first is refused.
+TEST(AnswerEdit, CharactersThatFitAreThoseThatGoInOneByOne) {
+    const AnswerEdit cases[] = {
+        {"", 0, false},
+        {std::string(100, 'a'), 100, false},
+        {std::string(100, 'a'), 40, false},
+        {std::string(100, 'a'), 40, true},
+        {std::string(255, 'a'), 255, false},
+        {std::string(255, 'a'), 0, false},
+        {std::string(255, 'a'), 3, true},
+        {std::string(254, 'a'), 254, true},
+    };
+    for (const AnswerEdit& before : cases) {
+        AnswerEdit edit = before;
+        int accepted = 0;
+        while (accepted <= 300 && putCharacters(edit, "b")) ++accepted;
+        EXPECT_EQ(charactersThatFit(before), accepted)
+            << before.answer.size() << " characters, cursor " << before.cursor << (before.insertMode ? " insert" : "");
+    }
+}
+
 TEST(AnswerEdit, TabStopsCountFromTheAnswersStart) {
     const std::pair<int, std::size_t> cases[] = {{0, 8}, {3, 5}, {7, 1}, {8, 8}, {13, 3}};
     for (const auto& [cursor, spaces] : cases) {

@@ -36,6 +36,13 @@ TEST(LineKeyMeaning, PrintableAndHighCodesGoInExcept253) {
     }
 }
 
+TEST(LineKeyMeaning, PutsCharacterIsThePutCharacterAction) {
+    for (int code = 0; code <= 255; ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        EXPECT_EQ(putsCharacter(byte), lineKeyMeaning(characterKey(byte)).action == A::putCharacter) << code;
+    }
+}
+
 TEST(LineKeyMeaning, ExtendedKeys) {
     struct Case {
         const char* what;

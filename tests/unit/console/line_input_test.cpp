@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -635,6 +637,97 @@ TEST(TranscriptOutput, WithRedirectedInputTooTheRunReadsAsATranscript) {
     EXPECT_EQ(readLine(console, "Q"), "7");
     EXPECT_THROW(readLine(console, "R"), RunFailure);
     EXPECT_EQ(host.output, "Q? a,b\r\n\r\nRedo from start\r\nQ? 7\r\nR? 9");
+}
+
+// Redirected input and output take a run of plain characters as one group;
+// the outcome must be that of the same bytes taken one by one.
+struct StreamRun {
+    std::vector<Text> values;
+    std::string output;
+    int bells = 0;
+    std::string ending;
+};
+
+StreamRun runLineInputs(const std::string& bytes, std::optional<std::size_t> breakAt, bool readsAhead,
+                        HostModes modes = {false, false}) {
+    ScriptedHost host;
+    host.readsAhead = readsAhead;
+    host.setStreamInput(bytes);
+    if (breakAt) host.breakAtStreamOffset(*breakAt);
+    Console console = makeConsole(host, modes);
+    StreamRun run;
+    try {
+        for (;;) run.values.push_back(readLine(console, "Q"));
+    } catch (const RunFailure& failure) {
+        run.ending = "failure " + std::to_string(failure.number);
+    } catch (const BreakStop&) {
+        run.ending = "break";
+    }
+    run.output = host.output;
+    run.bells = host.bells;
+    run.ending += " at stream column " + std::to_string(console.screen.streamColumn);
+    return run;
+}
+
+TEST(TranscriptOutput, ARedirectedAnswerTakenAsAGroupIsTheSameAsByteByByte) {
+    const std::string tooLong = std::string(260, 'a') + "\r";
+    struct Case {
+        std::string bytes;
+        std::optional<std::size_t> breakAt;
+    };
+    std::vector<Case> cases = {
+        {"1000\r\n1500\r\na\r\n", {}},
+        {tooLong, {}},
+        {std::string(250, 'a') + "\x12" "bbbbbbbbbbbb\r", {}},         // insert mode near the end
+        {std::string(255, 'a') + "\x0b" "bbbbbbbbbb\r", {}},           // overwriting a full answer from its start
+        {"12\b3\x1b" "45\x0b" "6\r1\x03" "2\r", {}},                 // editing keys, the break byte
+        {std::string("1\0" "2\xFD\n3\xFE\x01\x1a\r", 10), {}},      // ignored bytes, glyphs
+        {"12 \x14" "34\x07\t5\x1c\x1d" "6,7\r\n8", {}},             // label line, bell, Tab, Right, Left; Redo
+        {"123456789\r", 4},                                             // the break key inside a run
+        {"99", {}},                                                      // the input ends inside the answer
+    };
+    // And streams of random keys, mostly plain characters, some runs long
+    // enough to reach the longest answer.
+    std::mt19937 random(18);
+    const std::string keys = "0123456789 .,\"aE\xFE\x01\r\r\n\b\t\x1b\x1c\x1d\x0b\x0e\x02\x06\x05\x15\x12\x07";
+    for (int i = 0; i < 400; ++i) {
+        std::string bytes;
+        const std::size_t length = random() % 700;
+        while (bytes.size() < length) {
+            if (random() % 40 == 0) {
+                bytes += std::string(random() % 300, 'x');
+            } else {
+                bytes += keys[random() % keys.size()];
+            }
+        }
+        std::optional<std::size_t> breakAt;
+        if (random() % 4 == 0 && length > 0) breakAt = random() % length;
+        cases.push_back({bytes, breakAt});
+    }
+    // Redirected output, and a terminal that gets the plain stream and shows
+    // the answer's edits (there the run is not taken as a group).
+    for (const HostModes modes : {HostModes{false, false}, HostModes{false, false, true}}) {
+        for (const Case& c : cases) {
+            const StreamRun grouped = runLineInputs(c.bytes, c.breakAt, true, modes);
+            const StreamRun oneByOne = runLineInputs(c.bytes, c.breakAt, false, modes);
+            const std::string what = ::testing::PrintToString(c.bytes) + (modes.outputIsPlainTerminal ? " plain" : "");
+            EXPECT_EQ(grouped.values, oneByOne.values) << what;
+            EXPECT_EQ(grouped.output, oneByOne.output) << what;
+            EXPECT_EQ(grouped.bells, oneByOne.bells) << what;
+            EXPECT_EQ(grouped.ending, oneByOne.ending) << what;
+        }
+    }
+    ScriptedHost host;
+    host.setStreamInput("1000\r\n1500\r\n");
+    Console console = makeConsole(host, {false, false});
+    EXPECT_EQ(readLine(console, "Q"), "1000");
+    EXPECT_EQ(readLine(console, "R"), "1500");
+    EXPECT_EQ(host.streamReads, 0);  // the answers, the carriage returns and the line feed all as read ahead
+    EXPECT_EQ(host.output, "Q? 1000\r\nR? 1500\r\n");
+
+    const StreamRun refused = runLineInputs(tooLong, {}, true);
+    EXPECT_EQ(refused.output, "Q? " + std::string(255, 'a') + "\r\nQ? ");
+    EXPECT_EQ(refused.bells, 5);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "numeric/run_failure.hpp"
 #include "scripted_host.hpp"
@@ -265,6 +267,67 @@ TEST_F(RedirectedOutput, ClearScreenAndPositionCursorWriteNothingAndKeepTheStrea
     EXPECT_EQ(host.output, std::string(70, 'a') + "\r\nbbbbbbbbbbbb");
     EXPECT_EQ(console.screen.row, 20);
     EXPECT_EQ(console.screen.column, 30);
+}
+
+TEST_F(RedirectedOutput, WholeLinesGoOutInOnePieceOnlyFromTheStartOfALine) {
+    EXPECT_TRUE(printWholeLines(console, "ab\r\n\r\ncd\r\n"));
+    EXPECT_EQ(host.output, "ab\r\n\r\ncd\r\n");
+    printText(console, "abcd", false);
+    EXPECT_EQ(console.screen.streamColumn, 1 + 4);  // the lines left it at the start of a line
+    EXPECT_FALSE(printWholeLines(console, "ef\r\n"));
+    EXPECT_EQ(host.output, "ab\r\n\r\ncd\r\nabcd");
+
+    ScriptedHost screenHost;
+    Console screenConsole = makeConsole(screenHost, onScreen);
+    EXPECT_FALSE(printWholeLines(screenConsole, "ab\r\n"));
+    EXPECT_EQ(rowTrimmed(screenConsole.screen.cells, 1), "");
+}
+
+// Items printed together are the items printed one by one, on the screen
+// and on the stream, where they go to the host in few pieces.
+TEST(PrintItems, AreTheItemsPrintedInTurn) {
+    const std::string long300(300, 'L');
+    struct Case {
+        const char* what;
+        int startColumn;
+        std::vector<std::string> items;
+        bool endsLine;
+    };
+    const Case cases[] = {
+        {"a report line", 1, {"The closest standard-value 1% resistor is", " 3010 ", "ohm(s)."}, true},
+        {"not ending the line", 1, {"ab", "cd"}, false},
+        {"the second item goes on the next line", 60, {"0123456789", "0123456789012345"}, true},
+        {"an empty item in the full line", 81, {"", "x"}, true},
+        {"longer than the gathering", 1, {"a", long300, "b", long300}, true},
+        {"no items", 5, {}, true},
+    };
+    for (const Case& c : cases) {
+        for (const HostModes modes : {onScreen, outputRedirected}) {
+            ScriptedHost togetherHost, inTurnHost;
+            Console together = makeConsole(togetherHost, modes);
+            Console inTurn = makeConsole(inTurnHost, modes);
+            for (Console* console : {&together, &inTurn}) {
+                positionCursor(*console, 20, 1);
+                writeText(*console, std::string(static_cast<std::size_t>(c.startColumn - 1), '.'));
+            }
+            std::vector<std::string_view> views(c.items.begin(), c.items.end());
+            switch (views.size()) {
+                case 0: printItems(together, {}, c.endsLine); break;
+                case 2: printItems(together, {views[0], views[1]}, c.endsLine); break;
+                case 3: printItems(together, {views[0], views[1], views[2]}, c.endsLine); break;
+                case 4: printItems(together, {views[0], views[1], views[2], views[3]}, c.endsLine); break;
+                default: FAIL() << c.what;
+            }
+            for (std::size_t i = 0; i < views.size(); ++i)
+                printText(inTurn, views[i], c.endsLine && i + 1 == views.size());
+            if (views.empty() && c.endsLine) endLine(inTurn);
+            EXPECT_EQ(togetherHost.output, inTurnHost.output) << c.what;
+            EXPECT_EQ(together.screen.cells, inTurn.screen.cells) << c.what;
+            EXPECT_EQ(together.screen.row, inTurn.screen.row) << c.what;
+            EXPECT_EQ(together.screen.column, inTurn.screen.column) << c.what;
+            EXPECT_EQ(together.screen.streamColumn, inTurn.screen.streamColumn) << c.what;
+        }
+    }
 }
 
 TEST_F(RedirectedOutput, EndProgramWritesNothing) {

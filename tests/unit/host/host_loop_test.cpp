@@ -3,7 +3,8 @@
 // keys wait while the window is too small, refused keys make one bell after
 // the frame, an interrupt stops redirected reading ahead of bytes read before,
 // a lost picture is repainted at once, nothing is drawn while the terminal is
-// someone else's, and the end gives the drawing back.
+// someone else's, the end gives the drawing back, and after a read that
+// drained the keyboard the next wait comes without a look first.
 #include "host/host_loop.hpp"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ struct Arrival {
     std::string bytes;    // keyboard bytes, or a redirected read ("" is the input's end)
     bool waiting = true;  // there at the first look; otherwise it comes during a wait
     bool refused = false; // a character with no code came with it
+    bool drained = false; // the platform found the keyboard had no more after it
 };
 
 struct Script {
@@ -55,6 +57,7 @@ struct ScriptedPlatform {
             inputRead(input.stream, arrival.bytes.size());
         }
         input.refusedKey = arrival.refused;
+        input.keyboardDrained = arrival.drained;
         return true;
     }
     PlatformEvents takeEvents() {
@@ -109,6 +112,30 @@ TEST_F(HostLoop, OutputGoesOutBeforeAWaitThatMayBlock) {
     host->writeOutput("abc");
     EXPECT_EQ(host->takeKey(), characterKey('x'));
     EXPECT_EQ(script.log, (std::vector<std::string>{"look", "output abc", "wait"}));
+}
+
+// A typed character: the wait, the key, the test for another key and the
+// next wait; after a read that drained the keyboard no look comes between,
+// and the output still goes out before each wait.
+TEST_F(HostLoop, AfterAReadThatDrainedTheKeyboardNoLookComesBeforeTheNextWait) {
+    script.arrivals.push_back({"a", false, false, true});
+    script.arrivals.push_back({"b", false, false, true});
+    auto host = open(keyboardAndStream);
+    EXPECT_EQ(host->takeKey(), characterKey('a'));
+    EXPECT_FALSE(host->keyWaiting(std::chrono::milliseconds(0)));
+    host->writeOutput("a");
+    EXPECT_EQ(host->takeKey(), characterKey('b'));
+    EXPECT_EQ(script.log, (std::vector<std::string>{"look", "wait", "output a", "wait"}));
+}
+
+TEST_F(HostLoop, WithoutThePlatformSayingSoTheHostLooksBeforeItWaits) {
+    script.arrivals.push_back({"a", false});
+    script.arrivals.push_back({"b", false});
+    auto host = open(keyboardAndStream);
+    EXPECT_EQ(host->takeKey(), characterKey('a'));
+    EXPECT_FALSE(host->keyWaiting(std::chrono::milliseconds(0)));
+    EXPECT_EQ(host->takeKey(), characterKey('b'));
+    EXPECT_EQ(script.log, (std::vector<std::string>{"look", "wait", "look", "look", "wait"}));
 }
 
 TEST_F(HostLoop, KeysAlreadyWaitingWriteTheOutputOnceAtTheEnd) {

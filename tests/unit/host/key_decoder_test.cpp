@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -160,6 +161,26 @@ std::vector<Key> keysOf(const std::vector<KeyDecoding>& decoded) {
     for (const KeyDecoding& d : decoded)
         if (d.outcome == DecodeOutcome::key) keys.push_back(d.key);
     return keys;
+}
+
+// The bytes the key assembly takes without decoding are the keys decodeKey
+// makes of them, whatever follows and whenever they came.
+TEST(SingleByteKey, IsWhatDecodeKeyGivesTheByte) {
+    for (int code = 0; code <= 255; ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        const std::optional<Key> key = singleByteKey(byte);
+        if (!key) continue;
+        for (const std::string& after : {""s, "\x1b"s, "[A"s, "\xC3\xA9"s, std::string(1, static_cast<char>(byte))}) {
+            for (const milliseconds since : {atOnce, justBeforeLoneEscape, escapeSequenceTimeout}) {
+                const KeyDecoding decoding = decodeKey(std::string(1, static_cast<char>(byte)) + after, since);
+                EXPECT_EQ(decoding.outcome, DecodeOutcome::key) << code;
+                EXPECT_EQ(decoding.key, *key) << code;
+                EXPECT_EQ(decoding.consumed, 1u) << code;
+            }
+        }
+    }
+    EXPECT_FALSE(singleByteKey(0x1B));  // may begin a sequence
+    EXPECT_TRUE(singleByteKey('a'));
 }
 
 TEST(DecodeKey, EachDialectsSequencesGiveTheirPcKeyAndAreUsedUpWhole) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "host/key_assembly.hpp"
 #include "host/key_decoder.hpp"
 #include "host/terminal_traits.hpp"
 
@@ -241,6 +242,20 @@ TEST(TerminalKeys, LineFeedIsEnterOnlyFromAlacritty) {
         EXPECT_EQ(first.key, characterKey('7'));
         EXPECT_EQ(decodeKey(std::string_view("7\n").substr(first.consumed), milliseconds{0}, {}, alacritty).key,
                   characterKey(alacritty ? 13 : 10));
+    }
+    // The same through the key assembly, whose single bytes skip the decoder.
+    EXPECT_EQ(singleByteKey('\n', true), characterKey(13));
+    EXPECT_EQ(singleByteKey('\n'), characterKey(10));
+    for (const bool alacritty : {false, true}) {
+        KeyAssembly keys;
+        keys.lineFeedIsEnter = alacritty;
+        const HostClock::time_point now = HostClock::now();
+        addBytes(keys, "12\n\x1b[A\n", now);
+        decodePending(keys, now);
+        const Key lineFeed = characterKey(alacritty ? 13 : 10);
+        EXPECT_EQ(std::vector<Key>(keys.typeAhead.begin(), keys.typeAhead.end()),
+                  (std::vector<Key>{characterKey('1'), characterKey('2'), lineFeed, extendedKey(scan::up), lineFeed}))
+            << alacritty;
     }
     // Alt+LF stays what it was.
     EXPECT_EQ(decodeKey("\x1b\n", escapeSequenceTimeout, {}, true).key, decodeKey("\x1b\n", escapeSequenceTimeout).key);

@@ -1,0 +1,89 @@
+// Runs the web build of the program under node as a redirected byte stream:
+// standard input in, the program's exact bytes on standard output, its exit
+// status as node's. Emscripten's own stdio is line-based and decodes UTF-8;
+// this driver takes the raw bytes the web host hands over instead.
+//
+//   node stream.mjs PROGRAM.js [--byte-per-turn]
+//
+// --byte-per-turn gives the program one input byte per turn of the event
+// loop, as the slowest pipe would.
+import { fstatSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+
+import { makeProgramIo } from './program-io.js';
+
+const args = process.argv.slice(2);
+const bytePerTurn = args.includes('--byte-per-turn');
+const programPath = path.resolve(args.find((arg) => !arg.startsWith('--')) ?? '');
+const createVeltrane = createRequire(import.meta.url)(programPath);
+
+const io = makeProgramIo({
+  screen: false,
+  write: (bytes) => process.stdout.write(bytes),
+  ended: (status) => {
+    process.stdin.destroy();
+    process.stdout.write('', () => process.exit(status));
+  },
+});
+
+// Input bytes in arrival order; one at a time with --byte-per-turn.
+const trickle = [];
+let trickling = false;
+function trickleOne() {
+  if (trickle.length === 0) {
+    trickling = false;
+    return;
+  }
+  const next = trickle.shift();
+  if (next === null) io.endInput();
+  else io.give(next);
+  setImmediate(trickleOne);
+}
+function arrive(bytes) {
+  if (!bytePerTurn) {
+    if (bytes === null) io.endInput();
+    else io.give(bytes);
+    return;
+  }
+  if (bytes === null) trickle.push(null);
+  else for (const byte of bytes) trickle.push(Uint8Array.of(byte));
+  if (!trickling) {
+    trickling = true;
+    setImmediate(trickleOne);
+  }
+}
+
+// Node reads a directory as an empty input; the native program says it
+// cannot, once it first waits for input, and ends with status 1.
+function failOnInput(message) {
+  process.stdout.write('', () => {
+    process.stderr.write(`veltrane: cannot read standard input: ${message}\n`);
+    process.exit(1);
+  });
+  return new Promise(() => {});
+}
+if (fstatSync(0).isDirectory()) {
+  io.wait = () => failOnInput('Is a directory');
+} else {
+  process.stdin.on('data', (chunk) => arrive(new Uint8Array(chunk.buffer, chunk.byteOffset, chunk.length)));
+  process.stdin.on('end', () => arrive(null));
+  process.stdin.on('error', (error) => failOnInput(error.message));
+}
+process.stdout.on('error', (error) => {
+  process.stderr.write(`veltrane: cannot write standard output: ${error.message}\n`);
+  process.exit(1);
+});
+process.on('SIGINT', () => io.giveBreak());  // an interrupt is the break key, as in the native program
+
+createVeltrane({
+  veltraneIo: io,
+  arguments: [],
+  wasmBinary: readFileSync(programPath.replace(/\.js$/, '.wasm')),
+  preRun: [(module) => Object.assign(module.ENV, process.env)],
+  printErr: (text) => process.stderr.write(`${text}\n`),
+  onAbort: (what) => {
+    process.stderr.write(`veltrane: the program stopped: ${what}\n`);
+    process.exit(1);
+  },
+});
