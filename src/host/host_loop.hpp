@@ -85,6 +85,9 @@ public:
         // A platform whose keyboard speaks in escape sequences may know which
         // ones this terminal sends.
         if constexpr (requires { platform_.terminalKeys; }) input_.keys.described = platform_.terminalKeys;
+        if constexpr (requires { platform_.lineFeedIsEnter; }) input_.keys.lineFeedIsEnter = platform_.lineFeedIsEnter;
+        if constexpr (requires { platform_.earlyKeyBytes; })
+            addBytes(input_.keys, platform_.earlyKeyBytes, HostClock::now());
     }
     ~CoreHost() override {
         showPendingOutput();

@@ -31,14 +31,15 @@ void decodePending(KeyAssembly& assembly, HostClock::time_point now) {
     std::size_t decoded = 0;
     while (decoded < pending.size()) {
         // Most typed and pasted bytes are keys by themselves.
-        if (const std::optional<Key> key = singleByteKey(static_cast<std::uint8_t>(pending[decoded]))) {
+        if (const std::optional<Key> key = singleByteKey(static_cast<std::uint8_t>(pending[decoded]), assembly.lineFeedIsEnter)) {
             assembly.typeAhead.push_back(*key);
             ++decoded;
             continue;
         }
         // needMoreBytes comes only before the deadline: no bytes wait for ever.
         const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - assembly.arrivals[decoded]);
-        const KeyDecoding decoding = decodeKey(pending.substr(decoded), since, assembly.described);
+        const KeyDecoding decoding =
+            decodeKey(pending.substr(decoded), since, assembly.described, assembly.lineFeedIsEnter);
         if (decoding.outcome == DecodeOutcome::needMoreBytes) break;
         if (decoding.outcome == DecodeOutcome::key) assembly.typeAhead.push_back(decoding.key);
         // Always move on by at least one byte, so no answer can stall the loop.
@@ -49,7 +50,7 @@ void decodePending(KeyAssembly& assembly, HostClock::time_point now) {
 
 std::optional<HostClock::time_point> nextDecodeTime(const KeyAssembly& assembly, HostClock::time_point now) {
     if (assembly.pending.empty()) return std::nullopt;
-    return assembly.arrivals.front() + decodeKey(assembly.pending, sinceFirstByte(assembly, now), assembly.described).deadline;
+    return assembly.arrivals.front() + decodeKey(assembly.pending, sinceFirstByte(assembly, now), assembly.described, assembly.lineFeedIsEnter).deadline;
 }
 
 void discardKeys(KeyAssembly& assembly) {

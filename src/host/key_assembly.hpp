@@ -20,6 +20,7 @@ struct KeyAssembly {
     std::deque<HostClock::time_point> arrivals;  // when each pending byte came
     std::deque<Key> typeAhead;                  // decoded keys, oldest first
     DescribedKeys described;                    // the keys the terminal's description names
+    bool lineFeedIsEnter = false;               // the terminal sends LF for Enter
 };
 
 // Bytes read from the terminal at `now`.

@@ -413,7 +413,13 @@ KeyDecoding decodeKey(std::string_view pending, milliseconds sinceFirstByte) {
 }
 
 KeyDecoding decodeKey(std::string_view pending, milliseconds sinceFirstByte, const DescribedKeys& described) {
+    return decodeKey(pending, sinceFirstByte, described, false);
+}
+
+KeyDecoding decodeKey(std::string_view pending, milliseconds sinceFirstByte, const DescribedKeys& described,
+                      bool lineFeedIsEnter) {
     if (pending.empty()) return {};
+    if (lineFeedIsEnter && pending[0] == '\n') return keyOf(characterKey(enterCode), 1);
     const Reading reading = readFirstKey(pending);
     if (sinceFirstByte < reading.waitFor) return {DecodeOutcome::needMoreBytes, Key{}, 0, reading.waitFor};
     KeyDecoding decoding = reading.decided;

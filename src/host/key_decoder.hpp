@@ -33,9 +33,11 @@ struct KeyDecoding {
 
 // The character key of a byte that is a whole key whatever follows it and
 // whenever it came: every byte below 0x7F but NUL (Ctrl+2) and Esc (which may
-// begin a sequence). None for the rest, which decodeKey decodes.
-constexpr std::optional<Key> singleByteKey(std::uint8_t byte) {
+// begin a sequence), LF as Enter where the terminal sends it for Enter
+// (lineFeedIsEnter). None for the rest, which decodeKey decodes.
+constexpr std::optional<Key> singleByteKey(std::uint8_t byte, bool lineFeedIsEnter = false) {
     if (byte == 0 || byte == 0x1B || byte >= 0x7F) return std::nullopt;
+    if (lineFeedIsEnter && byte == '\n') return characterKey('\r');
     return characterKey(byte);
 }
 
@@ -49,5 +51,10 @@ KeyDecoding decodeKey(std::string_view pending, std::chrono::milliseconds sinceF
 // is one of them is that key, whatever the built-in rows make of it.
 KeyDecoding decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte,
                       const DescribedKeys& described);
+
+// The same, where the terminal sends LF for Enter (lineFeedIsEnter): a LF
+// is then Enter rather than Ctrl+J.
+KeyDecoding decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte,
+                      const DescribedKeys& described, bool lineFeedIsEnter);
 
 }  // namespace veltrane

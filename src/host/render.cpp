@@ -28,11 +28,15 @@
 //                           VTE and Alacritty answer by moving the whole screen into the
 //                           scrollback, nor an erase of the scrollback itself
 //   CSI ? 25 l / CSI ? 25 h hide / show the cursor
-//   CSI 4 SP q, CSI 2 SP q, CSI 0 SP q   steady underline, steady block, default shape (DECSCUSR)
+//   CSI 4 SP q, CSI 2 SP q               steady underline, steady block (DECSCUSR); at finish
+//                                        CSI n SP q, the terminal's own shape (0 to 6)
 //   CSI ? 2 c, CSI ? 4 c, CSI ? 0 c      underline, lower half, default shape (Linux console)
 //   OSC 12 ; rgb:rr/gg/bb BEL            the cursor in the typing colour, where the terminal
 //                                        takes it; at finish OSC 112 BEL (the terminal's own
 //                                        colour), or OSC 12 ; n BEL on rxvt (its foreground)
+//   OSC 10 ; rgb:rr/gg/bb BEL            the same on mlterm, through its default foreground, in
+//                                        which it draws the underline cursor; at finish OSC 10
+//                                        with the colour the terminal reported at start
 //   text                    one single-width UTF-8 code point or one printable ASCII byte per
 //                           cell; the notice is printable ASCII
 // A blank cell is written with blink off: it shows its background alone, and a
@@ -279,9 +283,12 @@ std::string_view cursorShapeSequence(CursorShape shape, CursorShapeControl contr
     return {};
 }
 
-std::string_view defaultCursorShapeSequence(CursorShapeControl control) {
-    switch (control) {
-        case CursorShapeControl::decscusr: return "\x1b[0 q";
+std::string_view defaultCursorShapeSequence(const TerminalTraits& traits) {
+    static constexpr std::string_view decscusrStyles[] = {"\x1b[0 q", "\x1b[1 q", "\x1b[2 q", "\x1b[3 q",
+                                                          "\x1b[4 q", "\x1b[5 q", "\x1b[6 q"};
+    switch (traits.cursorShapes) {
+        case CursorShapeControl::decscusr:
+            return decscusrStyles[std::clamp(traits.defaultCursorStyle, 0, 6)];
         case CursorShapeControl::linux: return "\x1b[?0c";
         case CursorShapeControl::none: break;
     }
@@ -291,14 +298,15 @@ std::string_view defaultCursorShapeSequence(CursorShapeControl control) {
 // Erases the whole screen, the cursor left at its top left corner.
 constexpr std::string_view eraseFromHome = "\x1b[H\x1b[J";
 
-std::string_view cursorColourResetSequence(const TerminalTraits& traits) {
+std::string cursorColourResetSequence(const TerminalTraits& traits) {
     static constexpr std::string_view rxvtForegrounds[16] = {
         "\x1b]12;0\x07",  "\x1b]12;1\x07",  "\x1b]12;2\x07",  "\x1b]12;3\x07",  "\x1b]12;4\x07",  "\x1b]12;5\x07",
         "\x1b]12;6\x07",  "\x1b]12;7\x07",  "\x1b]12;8\x07",  "\x1b]12;9\x07",  "\x1b]12;10\x07", "\x1b]12;11\x07",
         "\x1b]12;12\x07", "\x1b]12;13\x07", "\x1b]12;14\x07", "\x1b]12;15\x07"};
     switch (traits.cursorColours) {
         case CursorColourControl::xterm: return "\x1b]112\x07";
-        case CursorColourControl::rxvtPalette: return rxvtForegrounds[traits.defaultForeground & 15];
+        case CursorColourControl::rxvtPalette: return std::string(rxvtForegrounds[traits.defaultForeground & 15]);
+        case CursorColourControl::mltermForeground: return "\x1b]10;" + traits.savedForeground + "\x07";
         case CursorColourControl::none: break;
     }
     return {};
@@ -310,11 +318,11 @@ void appendHexByte(std::string& out, int value) {
     out += digits[value & 15];
 }
 
-// OSC 12 with the colour as X names it, which every terminal that takes
-// OSC 12 reads.
-std::string cursorColourSequence(int colour) {
+// OSC 12 (or OSC 10, the default foreground, on mlterm) with the colour as
+// X names it, which every terminal that takes OSC 12 reads.
+std::string cursorColourSequence(int colour, CursorColourControl control) {
     const Rgb& rgb = pcPalette[colour & 15];
-    std::string out = "\x1b]12;rgb:";
+    std::string out = control == CursorColourControl::mltermForeground ? "\x1b]10;rgb:" : "\x1b]12;rgb:";
     appendHexByte(out, rgb.red);
     out += '/';
     appendHexByte(out, rgb.green);
@@ -417,7 +425,7 @@ std::string drawOver(TerminalPicture& shown, const ScreenCells& wanted, const Cu
         const int colour = foregroundOf(cursor.attribute);
         if (traits.cursorColours != CursorColourControl::none &&
             (!shown.cursorColourKnown || shown.cursorColour != colour)) {
-            drawing.bytes += cursorColourSequence(colour);
+            drawing.bytes += cursorColourSequence(colour, traits.cursorColours);
             shown.cursorColourKnown = true;
             shown.cursorColour = colour;
         }
@@ -495,7 +503,7 @@ std::string renderFinish(const TerminalPicture& shown, const CursorLook& cursor,
         out += cursorMove(from, row, column);
     }
     out += "\x1b[0m";
-    out += defaultCursorShapeSequence(traits.cursorShapes);
+    out += defaultCursorShapeSequence(traits);
     out += cursorColourResetSequence(traits);
     out += "\x1b[?25h";
     return out;

@@ -1,5 +1,6 @@
 #include "host/terminal_traits.hpp"
 
+#include <cctype>
 #include <optional>
 #include <string_view>
 
@@ -55,6 +56,29 @@ CursorShapeControl cursorShapesOf(const char* term, const TerminalDescription& d
     return CursorShapeControl::none;
 }
 
+// The DECSCUSR parameter that gives the terminal's own cursor shape back.
+// CSI 0 SP q is "the default" to the standard, but xterm, rxvt-unicode and
+// mlterm draw it as a blinking block where their own default is steady. So:
+// VTE and Konsole read 0 as the user's own setting, whatever TERM they run
+// under (the xterm-256color entry says Se=\E[2 q, which would make GNOME
+// Terminal's blinking default steady); elsewhere the description's Se where
+// it is a plain DECSCUSR (xterm's \E[2 q, alacritty's \E[0 q); rxvt and
+// mlterm, whose entries have none, a steady block, their own default; 0
+// otherwise.
+int defaultCursorStyleOf(const TraitSources& sources, const TerminalDescription& description) {
+    if (nonEmpty(sources.vteVersion) || nonEmpty(sources.konsoleVersion)) return 0;
+    if (description.found) {
+        if (const std::string* reset = describedString(description, "Se")) {
+            const std::string_view text(*reset);
+            if (text.size() == 5 && startsWith(text, "\x1b[") && text[2] >= '0' && text[2] <= '6' &&
+                text.substr(3) == " q")
+                return text[2] - '0';
+        }
+    }
+    if (sources.term != nullptr && (ofFamily(sources.term, "rxvt") || ofFamily(sources.term, "mlterm"))) return 2;
+    return 0;
+}
+
 // A terminal erases in the current background when its description says bce,
 // or when it is one of those measured to do so whatever their description
 // says (kitty's entry leaves bce out, tmux-256color's too): xterm and those that
@@ -90,8 +114,12 @@ std::optional<int> foregroundOfColorFgBg(const char* value) {
 // Where the cursor colour can be set and given back: a description with
 // both the set and the reset (xterm, VTE under xterm-256color, Alacritty),
 // or rxvt-unicode, whose default foreground COLORFGBG tells.
+// VTE is left out whatever its description says: once OSC 12 has set its
+// cursor colour, most VTE terminals draw the block as a solid cell of that
+// colour and hide the character under it, while VTE's own cursor (the
+// cell's colours reversed) shows on the black cells as it is.
 void decideCursorColours(TerminalTraits& traits, const TraitSources& sources, const TerminalDescription& description) {
-    if (!traits.colours || sources.term == nullptr) return;
+    if (!traits.colours || sources.term == nullptr || nonEmpty(sources.vteVersion)) return;
     if (description.found && describedString(description, "Cs") != nullptr &&
         describedString(description, "Cr") != nullptr) {
         traits.cursorColours = CursorColourControl::xterm;
@@ -115,10 +143,65 @@ TerminalTraits traitsFrom(const TraitSources& sources, const TerminalDescription
     const char* locale = characterLocale(sources);
     traits.utf8 = locale != nullptr && (containsIgnoringCase(locale, "UTF-8") || containsIgnoringCase(locale, "UTF8"));
     traits.cursorShapes = cursorShapesOf(sources.term, description);
+    traits.defaultCursorStyle = defaultCursorStyleOf(sources, description);
     traits.erasesInBackground = erasesInBackground(sources.term, description);
     decideCursorColours(traits, sources, description);
     return traits;
 }
+
+bool asksForegroundColour(const char* term) { return term != nullptr && ofFamily(term, "mlterm"); }
+
+namespace {
+
+// "rgb:" and three groups of 1 to 4 hex digits split by '/': the only form
+// taken back, since it is written to the terminal again at exit.
+bool wellFormedRgb(std::string_view text) {
+    if (!startsWith(text, "rgb:")) return false;
+    text.remove_prefix(4);
+    for (int group = 0; group < 3; ++group) {
+        std::size_t digits = 0;
+        while (digits < text.size() && std::isxdigit(static_cast<unsigned char>(text[digits])) != 0) ++digits;
+        if (digits < 1 || digits > 4) return false;
+        text.remove_prefix(digits);
+        if (group < 2) {
+            if (text.empty() || text[0] != '/') return false;
+            text.remove_prefix(1);
+        }
+    }
+    return text.empty();
+}
+
+}  // namespace
+
+ForegroundAnswer foregroundAnswerIn(std::string_view bytes) {
+    constexpr std::string_view start = "\x1b]10;";
+    const std::size_t at = bytes.find(start);
+    if (at == std::string_view::npos) return {{}, false, std::string(bytes)};
+    const std::size_t bodyAt = at + start.size();
+    std::size_t end = bodyAt;
+    while (end < bytes.size() && bytes[end] != '\x07' && bytes[end] != '\x1b') ++end;
+    if (end == bytes.size() || (bytes[end] == '\x1b' && end + 1 >= bytes.size()))
+        return {{}, false, std::string(bytes.substr(0, at))};
+    // BEL or ST ends it; any other ESC ends it too and starts the next key.
+    const std::size_t terminatorLength = bytes[end] == '\x07' ? 1 : (bytes[end + 1] == '\\' ? 2 : 0);
+    const std::string_view body = bytes.substr(bodyAt, end - bodyAt);
+    ForegroundAnswer answer;
+    answer.ended = true;
+    if (wellFormedRgb(body)) answer.colour = std::string(body);
+    answer.otherBytes = std::string(bytes.substr(0, at));
+    answer.otherBytes += bytes.substr(end + terminatorLength);
+    return answer;
+}
+
+void adoptForegroundAnswer(TerminalTraits& traits, const char* term, std::string_view colour) {
+    if (!traits.colours || !asksForegroundColour(term) || !wellFormedRgb(colour)) return;
+    traits.cursorColours = CursorColourControl::mltermForeground;
+    traits.savedForeground = std::string(colour);
+}
+
+// Alacritty sends LF (0x0A) for keypad Enter, where every other terminal
+// measured sends CR; elsewhere a LF is Ctrl+J.
+bool lineFeedIsEnter(const char* term) { return term != nullptr && ofFamily(term, "alacritty"); }
 
 bool terminalPlacesCursor(const char* term) { return nonEmpty(term) && std::string_view(term) != "dumb"; }
 

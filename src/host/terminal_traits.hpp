@@ -1,6 +1,8 @@
 #pragma once
 // What this terminal can do, from its environment and its size.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "host/terminal_description.hpp"
 
@@ -19,6 +21,10 @@ enum class CursorColourControl : std::uint8_t {
     // so the exit sets the default foreground (its palette number from
     // COLORFGBG), the colour rxvt draws an unset cursor in.
     rxvtPalette,
+    // mlterm: takes no OSC 12 and draws its underline cursor in the default
+    // foreground, so that colour (OSC 10) is set instead, and given back as
+    // the terminal reported it at start.
+    mltermForeground,
 };
 
 struct TerminalTraits {
@@ -26,6 +32,9 @@ struct TerminalTraits {
     bool colours = true;      // false under NO_COLOR: blink only, the terminal's own colours
     bool utf8 = true;
     CursorShapeControl cursorShapes = CursorShapeControl::decscusr;
+    // With decscusr: the DECSCUSR parameter that gives the terminal's own
+    // shape back at exit (0 where the terminal reads 0 as its own setting).
+    int defaultCursorStyle = 0;
     // An erase fills with the current background colour (bce), so one erase
     // leaves every cell a black blank; elsewhere blanks are painted one by one.
     bool erasesInBackground = false;
@@ -33,6 +42,7 @@ struct TerminalTraits {
     // profile's foreground) can vanish on the black cells.
     CursorColourControl cursorColours = CursorColourControl::none;
     int defaultForeground = 0;  // with rxvtPalette: the palette number to give back
+    std::string savedForeground;  // with mltermForeground: the colour to give back, "rgb:r/g/b"
     int rows = 25;            // the terminal's size
     int columns = 80;
 };
@@ -46,6 +56,8 @@ struct TraitSources {
     const char* term = nullptr;       // TERM
     const char* noColor = nullptr;    // NO_COLOR
     const char* colorFgBg = nullptr;  // COLORFGBG: "foreground;background" palette numbers, rxvt's convention
+    const char* vteVersion = nullptr; // VTE_VERSION: set by every terminal built on VTE, whatever TERM says
+    const char* konsoleVersion = nullptr;  // KONSOLE_VERSION: set by Konsole
 };
 
 // Colour depth, character set, cursor-shape dialect, cursor colour and
@@ -53,6 +65,31 @@ struct TraitSources {
 // description says decides where it says anything; the TERM name decides
 // the rest.
 TerminalTraits traitsFrom(const TraitSources& sources, const TerminalDescription& description = {});
+
+// Whether the terminal of this TERM (null when unset) is asked for its
+// default foreground at start (OSC 10 ; ?): mlterm, for mltermForeground.
+bool asksForegroundColour(const char* term);
+constexpr std::string_view foregroundQuery = "\x1b]10;?\x07";
+
+// What came back from the terminal after the foreground query: the colour
+// of its answer ("rgb:" and three groups of 1 to 4 hex digits; empty when
+// no well-formed answer came), whether the answer has ended, and every
+// other byte, which is typed keys.
+struct ForegroundAnswer {
+    std::string colour;
+    bool ended = false;
+    std::string otherBytes;
+};
+ForegroundAnswer foregroundAnswerIn(std::string_view bytes);
+
+// The traits with the terminal's answer to the foreground query: on mlterm,
+// with colours on, a well-formed colour makes the cursor's colour the
+// default foreground's.
+void adoptForegroundAnswer(TerminalTraits& traits, const char* term, std::string_view colour);
+
+// Whether the terminal of this TERM (null when unset) sends LF for a key
+// that means Enter, so that a LF it sends is read as Enter.
+bool lineFeedIsEnter(const char* term);
 
 // Whether a terminal of this TERM (null when unset) can place the cursor;
 // one that cannot gets the plain stream of redirected output.

@@ -124,6 +124,15 @@ TEST_P(LiveEmulator, GivesTheTerminalBackAsItWas) {
                                                           << screen.screenText();
     EXPECT_TRUE(screen.cursorVisible()) << "the cursor is left hidden";
     EXPECT_FALSE(screen.altScreenUsed()) << "the alternate screen was used";
+    // The last cursor shape sent is the emulator's own: a steady block in all
+    // four, as measured in their default profiles (CSI 0 SP q would leave a
+    // blinking block in xterm, rxvt-unicode and mlterm).
+    const std::string& bytes = screen.bytes();
+    const std::size_t end = bytes.rfind(" q");
+    ASSERT_NE(end, std::string::npos) << "no cursor shape given back";
+    const std::size_t start = bytes.rfind("\x1b[", end);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(bytes.substr(start, end + 2 - start), "\x1b[2 q") << "the cursor shape given back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, LiveEmulator, ::testing::ValuesIn(liveTestEmulators()), testName);

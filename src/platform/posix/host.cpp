@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include <poll.h>
 #include <termios.h>
@@ -33,6 +34,32 @@ int waitTimeout(std::optional<HostClock::time_point> until, HostClock::time_poin
     if (*until <= now) return 0;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
     return static_cast<int>(std::min<long long>(left, INT_MAX));
+}
+
+// How long the terminal may take to answer the foreground query at start.
+constexpr std::chrono::milliseconds foregroundAnswerWait{500};
+
+// Asks the terminal for its default foreground and waits for the answer, or
+// at most foregroundAnswerWait; returns what came, the answer's colour and
+// keys typed meanwhile apart.
+ForegroundAnswer askForegroundColour() {
+    writeAllNow(STDOUT_FILENO, foregroundQuery.data(), foregroundQuery.size());
+    const HostClock::time_point until = HostClock::now() + foregroundAnswerWait;
+    std::string got;
+    for (;;) {
+        ForegroundAnswer answer = foregroundAnswerIn(got);
+        if (answer.ended) return answer;
+        pollfd entry{STDIN_FILENO, POLLIN, 0};
+        const int timeout = waitTimeout(until, HostClock::now());
+        const int ready = timeout == 0 ? 0 : ::poll(&entry, 1, timeout);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (entry.revents & POLLIN) == 0) return {{}, false, got};
+        std::array<char, 256> bytes;
+        const ssize_t length = ::read(STDIN_FILENO, bytes.data(), bytes.size());
+        if (length < 0 && errno == EINTR) continue;
+        if (length <= 0) return {{}, false, got};
+        got.append(bytes.data(), static_cast<std::size_t>(length));
+    }
 }
 
 bool readable(const pollfd& entry) { return (entry.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0; }
@@ -69,6 +96,8 @@ struct PosixPlatform {
     HostModes modes;
     TerminalTraits traits;
     DescribedKeys terminalKeys;  // what the terminal's description says its keys send
+    bool lineFeedIsEnter = false;  // the terminal's keyboard sends LF for Enter
+    std::string earlyKeyBytes;     // typed while the terminal was asked something at start
     bool drawsCells = false;
     std::optional<termios> savedModes;  // set when the keyboard is a terminal in raw mode
     bool givenBack = false;             // continued in the background: the terminal is not ours
@@ -89,7 +118,10 @@ struct PosixPlatform {
         const char* const term = std::getenv("TERM");
         if ((modes.inputIsTerminal || modes.outputIsTerminal) && terminalPlacesCursor(term)) {
             const TerminalDescription description = readTerminalDescription(term);
-            if (modes.inputIsTerminal) terminalKeys = describedKeys(description);
+            if (modes.inputIsTerminal) {
+                terminalKeys = describedKeys(description);
+                lineFeedIsEnter = veltrane::lineFeedIsEnter(term);
+            }
             if (modes.outputIsTerminal) traits = windowTraits(STDOUT_FILENO, description);
         }
         if (modes.outputIsTerminal) emergency.drawingFd = STDOUT_FILENO;
@@ -109,6 +141,13 @@ struct PosixPlatform {
             savedModes.reset();
         }
         if (!savedModes) modes.inputIsTerminal = false;
+        // mlterm draws its underline cursor in the default foreground: that
+        // colour is read first, to be given back at exit.
+        if (modes.inputIsTerminal && modes.outputIsTerminal && asksForegroundColour(std::getenv("TERM"))) {
+            ForegroundAnswer answer = askForegroundColour();
+            adoptForegroundAnswer(traits, std::getenv("TERM"), answer.colour);
+            earlyKeyBytes = std::move(answer.otherBytes);
+        }
     }
 
     ~PosixPlatform() {

@@ -15,7 +15,8 @@ WindowSize windowSize(int fd) {
 TerminalTraits windowTraits(int fd, const TerminalDescription& description) {
     TerminalTraits traits =
         traitsFrom({std::getenv("COLORTERM"), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"),
-                    std::getenv("TERM"), std::getenv("NO_COLOR"), std::getenv("COLORFGBG")},
+                    std::getenv("TERM"), std::getenv("NO_COLOR"), std::getenv("COLORFGBG"),
+                    std::getenv("VTE_VERSION"), std::getenv("KONSOLE_VERSION")},
                    description);
     const WindowSize size = windowSize(fd);
     traits.rows = size.rows;

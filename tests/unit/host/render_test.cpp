@@ -201,10 +201,14 @@ char32_t expectedGlyph(std::uint8_t code, const TerminalTraits& traits) {
             const std::size_t end = bytes.find('\x07', at);
             if (end == std::string_view::npos) return ::testing::AssertionFailure() << "unfinished OSC at " << at;
             const std::string_view body = bytes.substr(at + 2, end - at - 2);
-            const bool rgb = body.size() == 19 && body.substr(0, 7) == "12;rgb:" && body[9] == '/' && body[12] == '/';
+            const bool rgb = body.size() == 19 && (body.substr(0, 7) == "12;rgb:" || body.substr(0, 7) == "10;rgb:") &&
+                             body[9] == '/' && body[12] == '/';
+            // mlterm's default foreground given back as it reported it.
+            const bool reported = body.size() > 7 && body.substr(0, 7) == "10;rgb:" &&
+                                  body.find_first_not_of("0123456789abcdefABCDEF/", 7) == std::string_view::npos;
             const bool palette = body.size() >= 4 && body.size() <= 5 && body.substr(0, 3) == "12;" &&
                                  body.find_first_not_of("0123456789", 3) == std::string_view::npos;
-            if (!rgb && !palette && body != "112")
+            if (!rgb && !palette && !reported && body != "112")
                 return ::testing::AssertionFailure() << "unlisted OSC " << body << " at " << at;
             at = end;
             continue;
@@ -245,7 +249,8 @@ char32_t expectedGlyph(std::uint8_t code, const TerminalTraits& traits) {
         } else if (final == 'l' || final == 'h') {
             listed = body == "?25";
         } else if (final == 'q') {
-            listed = body == "0 " || body == "2 " || body == "4 ";
+            // The shapes, and the terminal's own given back at finish (0 to 6).
+            listed = body.size() == 2 && body[0] >= '0' && body[0] <= '6' && body[1] == ' ';
         } else if (final == 'c') {
             listed = body == "?0" || body == "?2" || body == "?4";
         }
@@ -588,6 +593,26 @@ TEST(RenderBytes, FinishResetsColoursAndShapeShowsTheCursorWhereTheProgramLeftIt
         EXPECT_EQ(emulator.cursor().col, 0);
         EXPECT_EQ(emulator.cell(20, 30).chars[0], U'P');  // the picture stays
     }
+}
+
+TEST(RenderBytes, FinishGivesTheTerminalsOwnCursorStyleBack) {
+    const ScreenCells screen = titleLikeScreen();
+    for (const auto& [style, reset] : {std::pair{0, "\x1b[0 q"}, std::pair{1, "\x1b[1 q"}, std::pair{2, "\x1b[2 q"},
+                                       std::pair{6, "\x1b[6 q"}, std::pair{9, "\x1b[6 q"}, std::pair{-1, "\x1b[0 q"}}) {
+        TerminalTraits traits = traitsOf(true, true, CursorShapeControl::decscusr);
+        traits.defaultCursorStyle = style;
+        TerminalPicture shown;
+        renderUpdate(shown, screen, {true, 14, 66, CursorShape::underline}, traits);
+        const std::string bytes = renderFinish(shown, {true, 14, 66, CursorShape::underline}, traits);
+        EXPECT_TRUE(onlyListedSequences(bytes)) << style;
+        EXPECT_EQ(bytes, "\x1b[0m" + std::string(reset) + "\x1b[?25h") << style;
+    }
+    // Terminals without DECSCUSR get no shape whatever the style says.
+    TerminalTraits linux = traitsOf(true, true, CursorShapeControl::linux);
+    linux.defaultCursorStyle = 2;
+    TerminalPicture shown;
+    renderUpdate(shown, screen, {true, 14, 66, CursorShape::underline}, linux);
+    EXPECT_EQ(renderFinish(shown, {true, 14, 66, CursorShape::underline}, linux), "\x1b[0m\x1b[?0c\x1b[?25h");
 }
 
 TEST(RenderBytes, TitleLikeFirstFrameIsAboutOneByteACell) {
@@ -971,20 +996,24 @@ TEST(RenderBytes, CursorTakesTheTypingColourOnceAndFinishGivesTheTerminalsOwnBac
         {CursorColourControl::xterm, 0, "\x1b]112\x07"},
         {CursorColourControl::rxvtPalette, 0, "\x1b]12;0\x07"},
         {CursorColourControl::rxvtPalette, 15, "\x1b]12;15\x07"},
+        {CursorColourControl::mltermForeground, 0, "\x1b]10;rgb:0000/0000/0000\x07"},
         {CursorColourControl::none, 0, ""},
     };
     for (const auto& item : cases) {
         TerminalTraits traits = traitsOf(false, true);
         traits.cursorColours = item.control;
         traits.defaultForeground = item.foreground;
+        traits.savedForeground = "rgb:0000/0000/0000";
+        // mlterm's cursor takes the default foreground's colour (OSC 10).
+        const std::string osc = item.control == CursorColourControl::mltermForeground ? "\x1b]10;" : "\x1b]12;";
         TerminalPicture shown = pictureShowing(screen, hiddenCursor, traits);
         const CursorLook grey{true, 23, 54, CursorShape::underline, 7};
-        const std::string set = item.control == CursorColourControl::none ? "" : "\x1b]12;rgb:aa/aa/aa\x07";
+        const std::string set = item.control == CursorColourControl::none ? "" : osc + "rgb:aa/aa/aa\x07";
         EXPECT_EQ(renderUpdate(shown, screen, grey, traits), "\x1b[23;54H\x1b[4 q" + set + "\x1b[?25h");
         EXPECT_EQ(renderUpdate(shown, screen, grey, traits), "");
         const CursorLook yellow{true, 23, 54, CursorShape::underline, 14};
         if (item.control != CursorColourControl::none) {
-            EXPECT_EQ(renderUpdate(shown, screen, yellow, traits), "\x1b[93m\x1b]12;rgb:ff/ff/55\x07");
+            EXPECT_EQ(renderUpdate(shown, screen, yellow, traits), "\x1b[93m" + osc + "rgb:ff/ff/55\x07");
         }
         const std::string finish = renderFinish(shown, yellow, traits);
         EXPECT_TRUE(onlyListedSequences(finish)) << visibleBytes(finish);

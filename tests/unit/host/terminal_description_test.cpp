@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "host/key_assembly.hpp"
 #include "host/key_decoder.hpp"
 #include "host/terminal_traits.hpp"
 
@@ -120,6 +121,144 @@ TEST(DescribedTraits, CursorStyleFromTheDescriptionAndAWiderBuiltInList) {
         EXPECT_EQ(traitsFrom(termOnly(term), describedAs({})).cursorShapes, CursorShapeControl::none) << term;
     EXPECT_EQ(traitsFrom(termOnly("linux"), describedAs({{"Ss", "\x1b[%p1%d q"}})).cursorShapes,
               CursorShapeControl::linux);
+}
+
+TEST(DescribedTraits, TheCursorStyleGivenBackAtExit) {
+    const TerminalDescription steady = describedAs({{"Ss", "\x1b[%p1%d q"}, {"Se", "\x1b[2 q"}});
+    const TerminalDescription zero = describedAs({{"Ss", "\x1b[%p1%d q"}, {"Se", "\x1b[0 q"}});
+    const TerminalDescription none = describedAs({});
+    const struct {
+        const char* term;
+        const TerminalDescription* description;
+        const char* vteVersion;
+        int style;
+        const char* konsoleVersion = nullptr;
+    } cases[] = {
+        {"xterm", &steady, nullptr, 2},             // its own Se: a steady block
+        {"alacritty", &zero, nullptr, 0},
+        {"st-256color", &steady, nullptr, 2},
+        {"xterm-256color", &steady, "7006", 0},     // VTE reads 0 as its user's setting
+        {"rxvt-unicode-256color", &none, nullptr, 2},  // no Se: measured steady block
+        {"rxvt-unicode", nullptr, nullptr, 2},
+        {"mlterm", &none, nullptr, 2},
+        {"mlterm-256color", nullptr, nullptr, 2},
+        {"xterm-kitty", &none, nullptr, 0},
+        {"tmux-256color", &none, nullptr, 0},
+        {"xterm", nullptr, nullptr, 0},  // no entry read: the standard default
+        {"xterm-256color", &steady, "", 2},  // an empty VTE_VERSION is none
+        {"xterm-256color", &steady, nullptr, 0, "221203"},  // Konsole reads 0 as its profile's shape
+    };
+    for (const auto& item : cases) {
+        TraitSources sources = termOnly(item.term);
+        sources.vteVersion = item.vteVersion;
+        sources.konsoleVersion = item.konsoleVersion;
+        const TerminalDescription description = item.description ? *item.description : TerminalDescription{};
+        EXPECT_EQ(traitsFrom(sources, description).defaultCursorStyle, item.style)
+            << item.term << (item.vteVersion ? " under VTE" : "") << (item.konsoleVersion ? " in Konsole" : "");
+    }
+    // An Se that is not a plain DECSCUSR is not taken on trust.
+    for (const char* odd : {"\x1b[2 q\x1b[?25h", "\x1b[7 q", "\x1b[ q", "\x1b]12;red\x07", "\x1b[12 q"})
+        EXPECT_EQ(traitsFrom(termOnly("xterm"), describedAs({{"Se", odd}})).defaultCursorStyle, 0) << odd + 1;
+}
+
+TEST(DescribedTraits, NoCursorColourUnderVte) {
+    const TerminalDescription both = describedAs({{"Cs", "\x1b]12;%p1%s\x07"}, {"Cr", "\x1b]112\x07"}});
+    TraitSources vte = termOnly("xterm-256color");
+    vte.vteVersion = "7006";
+    EXPECT_EQ(traitsFrom(vte, both).cursorColours, CursorColourControl::none);
+    vte.term = "vte-256color";
+    EXPECT_EQ(traitsFrom(vte, both).cursorColours, CursorColourControl::none);
+    EXPECT_EQ(traitsFrom(termOnly("xterm-256color"), both).cursorColours, CursorColourControl::xterm)
+        << "xterm, Konsole: as before";
+}
+
+TEST(ForegroundAnswer, TheColourIsCutFromTheKeysAroundIt) {
+    const struct {
+        std::string_view bytes;
+        std::string_view colour;
+        bool ended;
+        std::string_view otherBytes;
+    } cases[] = {
+        {"\x1b]10;rgb:0000/0000/0000\x1b\\", "rgb:0000/0000/0000", true, ""},  // mlterm 3.9, ended by ST
+        {"\x1b]10;rgb:ff/ff/ff\x07", "rgb:ff/ff/ff", true, ""},                // ended by BEL
+        {"12\x1b]10;rgb:f/8/0\x07" "3\x1b[A", "rgb:f/8/0", true, "123\x1b[A"},   // keys typed around it
+        {"\x1b]10;rgb:0000/0000", "", false, ""},                               // not ended yet
+        {"\x1b]10;rgb:0000/0000/0000\x1b", "", false, ""},
+        {"ab", "", false, "ab"},                                                // no answer
+        {"\x1b]10;black\x07", "", true, ""},                                   // ended, but not taken
+        {"\x1b]10;rgb:00000/0/0\x07", "", true, ""},
+        {"\x1b]10;rgb:0/0/0;\x1b[2J\x07", "", true, "\x1b[2J\x07"},  // a stray ESC ends it and is kept
+        {"\x1b]10;rgb:0/0\x07", "", true, ""},
+        {"\x1b]10;rgb:0/0/g\x07", "", true, ""},
+    };
+    for (const auto& item : cases) {
+        const ForegroundAnswer answer = foregroundAnswerIn(item.bytes);
+        EXPECT_EQ(answer.colour, item.colour) << item.bytes.substr(1);
+        EXPECT_EQ(answer.ended, item.ended) << item.bytes.substr(1);
+        EXPECT_EQ(answer.otherBytes, item.otherBytes) << item.bytes.substr(1);
+    }
+}
+
+TEST(ForegroundAnswer, OnlyMltermIsAskedAndTakesTheColourForItsCursor) {
+    EXPECT_TRUE(asksForegroundColour("mlterm"));
+    EXPECT_TRUE(asksForegroundColour("mlterm-256color"));
+    for (const char* term : {"xterm", "xterm-256color", "rxvt-unicode-256color", "st-256color", "alacritty", "dumb"})
+        EXPECT_FALSE(asksForegroundColour(term)) << term;
+    EXPECT_FALSE(asksForegroundColour(nullptr));
+
+    TerminalTraits mlterm = traitsFrom(termOnly("mlterm"), describedAs({}));
+    EXPECT_EQ(mlterm.cursorColours, CursorColourControl::none) << "no answer yet";
+    adoptForegroundAnswer(mlterm, "mlterm", "rgb:0000/0000/0000");
+    EXPECT_EQ(mlterm.cursorColours, CursorColourControl::mltermForeground);
+    EXPECT_EQ(mlterm.savedForeground, "rgb:0000/0000/0000");
+
+    TerminalTraits noAnswer = traitsFrom(termOnly("mlterm"), describedAs({}));
+    adoptForegroundAnswer(noAnswer, "mlterm", "");
+    EXPECT_EQ(noAnswer.cursorColours, CursorColourControl::none) << "nothing to give back";
+    TraitSources noColour = termOnly("mlterm");
+    noColour.noColor = "1";
+    TerminalTraits plain = traitsFrom(noColour, describedAs({}));
+    adoptForegroundAnswer(plain, "mlterm", "rgb:0/0/0");
+    EXPECT_EQ(plain.cursorColours, CursorColourControl::none) << "the terminal's own colours";
+    TerminalTraits xterm = traitsFrom(termOnly("xterm"), describedAs({}));
+    adoptForegroundAnswer(xterm, "xterm", "rgb:0/0/0");
+    EXPECT_EQ(xterm.cursorColours, CursorColourControl::none);
+}
+
+TEST(TerminalKeys, LineFeedIsEnterOnlyFromAlacritty) {
+    for (const char* term : {"alacritty", "alacritty-direct"}) EXPECT_TRUE(lineFeedIsEnter(term)) << term;
+    for (const char* term : {"xterm", "xterm-256color", "st-256color", "rxvt-unicode-256color", "xterm-kitty", "dumb", ""})
+        EXPECT_FALSE(lineFeedIsEnter(term)) << term;
+    EXPECT_FALSE(lineFeedIsEnter(nullptr));
+    // LF is Enter there, Ctrl+J (byte 10) elsewhere; CR is Enter everywhere.
+    for (const bool alacritty : {false, true}) {
+        const KeyDecoding lineFeed = decodeKey("\n", milliseconds{0}, {}, alacritty);
+        EXPECT_EQ(lineFeed.outcome, DecodeOutcome::key);
+        EXPECT_EQ(lineFeed.consumed, 1u);
+        EXPECT_EQ(lineFeed.key, characterKey(alacritty ? 13 : 10)) << alacritty;
+        EXPECT_EQ(decodeKey("\r", milliseconds{0}, {}, alacritty).key, characterKey(13));
+        // Typed after an answer in one read: the digits, then Enter.
+        KeyDecoding first = decodeKey("7\n", milliseconds{0}, {}, alacritty);
+        EXPECT_EQ(first.key, characterKey('7'));
+        EXPECT_EQ(decodeKey(std::string_view("7\n").substr(first.consumed), milliseconds{0}, {}, alacritty).key,
+                  characterKey(alacritty ? 13 : 10));
+    }
+    // The same through the key assembly, whose single bytes skip the decoder.
+    EXPECT_EQ(singleByteKey('\n', true), characterKey(13));
+    EXPECT_EQ(singleByteKey('\n'), characterKey(10));
+    for (const bool alacritty : {false, true}) {
+        KeyAssembly keys;
+        keys.lineFeedIsEnter = alacritty;
+        const HostClock::time_point now = HostClock::now();
+        addBytes(keys, "12\n\x1b[A\n", now);
+        decodePending(keys, now);
+        const Key lineFeed = characterKey(alacritty ? 13 : 10);
+        EXPECT_EQ(std::vector<Key>(keys.typeAhead.begin(), keys.typeAhead.end()),
+                  (std::vector<Key>{characterKey('1'), characterKey('2'), lineFeed, extendedKey(scan::up), lineFeed}))
+            << alacritty;
+    }
+    // Alt+LF stays what it was.
+    EXPECT_EQ(decodeKey("\x1b\n", escapeSequenceTimeout, {}, true).key, decodeKey("\x1b\n", escapeSequenceTimeout).key);
 }
 
 TEST(DescribedTraits, EraseInBackgroundFromBceOrAMeasuredName) {

@@ -87,7 +87,8 @@ const std::vector<Emulator> emulators = {
     {"terminator", "xterm-256color", {}, {"F1"}},
     {"konsole", "xterm-256color", {}, {}},
     {"kitty", "xterm-kitty", {}, {}},
-    {"alacritty", "alacritty", {}, {}},
+    // Alacritty 0.11 sends LF for keypad Enter.
+    {"alacritty", "alacritty", {{"keypad Enter", "\n", characterKey(13)}}, {}},
 };
 
 std::string printable(std::string_view bytes) {
@@ -106,14 +107,15 @@ TEST_P(EmulatorKeys, EveryRecordedKeyDecodesUnderItsOwnDescription) {
     const TerminalDescription description = readTerminalDescription(emulator.term);
     if (!description.found) GTEST_SKIP() << "skipped: no terminfo entry for " << emulator.term << " on this machine";
     const DescribedKeys described = describedKeys(description);
+    const bool lineFeedEnters = lineFeedIsEnter(emulator.term);
     for (const SentKey& sent : keysOf(emulator)) {
         // At once, and byte by byte as a slow link delivers it.
-        const KeyDecoding whole = decodeKey(sent.bytes, escapeSequenceTimeout, described);
+        const KeyDecoding whole = decodeKey(sent.bytes, escapeSequenceTimeout, described, lineFeedEnters);
         EXPECT_EQ(whole.outcome, DecodeOutcome::key) << sent.name << ": " << printable(sent.bytes);
         EXPECT_EQ(whole.key, sent.key) << sent.name << ": " << printable(sent.bytes);
         EXPECT_EQ(whole.consumed, sent.bytes.size()) << sent.name;
         for (std::size_t length = 1; length < sent.bytes.size(); ++length)
-            EXPECT_EQ(decodeKey(sent.bytes.substr(0, length), std::chrono::milliseconds{0}, described).outcome,
+            EXPECT_EQ(decodeKey(sent.bytes.substr(0, length), std::chrono::milliseconds{0}, described, lineFeedEnters).outcome,
                       DecodeOutcome::needMoreBytes)
                 << sent.name << " cut after " << length;
     }
@@ -166,6 +168,34 @@ INSTANTIATE_TEST_SUITE_P(
         for (const char c : std::string(info.param.term)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
+
+// The cursor style each gives back at exit, measured as its own default:
+// steady blocks in xterm, rxvt-unicode, mlterm and st, and 0 (the user's own
+// setting) under VTE, whose TERM is xterm-256color, and Alacritty and kitty.
+TEST(EmulatorTraits, TheCursorStyleGivenBackIsTheEmulatorsOwn) {
+    const struct {
+        const char* term;
+        const char* vteVersion;
+        int style;
+    } cases[] = {
+        {"xterm", nullptr, 2},        {"rxvt-unicode-256color", nullptr, 2}, {"mlterm", nullptr, 2},
+        {"st-256color", nullptr, 2},  {"xterm-256color", "7006", 0},         {"alacritty", nullptr, 0},
+        {"xterm-kitty", nullptr, 0},
+    };
+    std::string missing;
+    for (const auto& item : cases) {
+        const TerminalDescription description = readTerminalDescription(item.term);
+        if (!description.found) {
+            missing += std::string(" ") + item.term;
+            continue;
+        }
+        TraitSources sources;
+        sources.term = item.term;
+        sources.vteVersion = item.vteVersion;
+        EXPECT_EQ(traitsFrom(sources, description).defaultCursorStyle, item.style) << item.term;
+    }
+    if (!missing.empty()) GTEST_SKIP() << "skipped: no terminfo entry on this machine for" << missing;
+}
 
 TEST(TerminalDescriptionReader, NoEntryNoNameAndAPathAreNotFound) {
     EXPECT_FALSE(readTerminalDescription(nullptr).found);
