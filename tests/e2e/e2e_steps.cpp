@@ -107,6 +107,10 @@ std::string rowFrom(const PtySession& session, int row, int column) {
     return failure;
 }
 
+bool waitForKeyboardTaken(PtySession& session, milliseconds timeout) {
+    return session.waitUntil([&] { return (session.modesNow().modes.c_lflag & ICANON) == 0; }, timeout);
+}
+
 ::testing::AssertionResult exitedWithStatus(const std::optional<ExitInfo>& info, int status) {
     if (!info) return ::testing::AssertionFailure() << "the program did not end";
     if (info->exited && info->status == status) return ::testing::AssertionSuccess();

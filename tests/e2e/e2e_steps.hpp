@@ -48,6 +48,10 @@ std::string rowFrom(const PtySession& session, int row, int column);
 ::testing::AssertionResult cursorAt(const PtySession& session, int row, int column);
 ::testing::AssertionResult cursorShown(const PtySession& session, int shape);
 ::testing::AssertionResult modesRestored(const PtySession& session);
+// Waits until the terminal is in raw mode: the keyboard is being read. Wine's
+// console takes it only after the program has started writing, and a mode
+// change that flushes the input would lose keys typed before it.
+bool waitForKeyboardTaken(PtySession& session, milliseconds timeout = patience);
 ::testing::AssertionResult exitedWithStatus(const std::optional<ExitInfo>& info, int status);
 
 // Presses a key now and then (a pause may swallow the first ones) until

@@ -163,6 +163,7 @@ TEST(RedirectedOutputOnly, TitleIsWrittenOnceWhileTheKeyboardWaits) {
     session.waitForQuiet(milliseconds{100}, patience);
     EXPECT_TRUE(bytesMatch(session.pipeOutput(), {title0, title1}));
 
+    ASSERT_TRUE(waitForKeyboardTaken(session));
     session.send("k");
     session.send("X\r");
     EXPECT_TRUE(exitedWithStatus(session.waitForExit(patience), 0));
