@@ -105,7 +105,7 @@ std::size_t estimatedStop(float desired, float known, std::size_t startDecade) {
     const double exactPartner = double{desired} * double{known} / (double{known} - double{desired});
     // Beyond every decade (or no such resistor, for a known value not above
     // the desired one): from the last place on, the walk finds its end.
-    if (!(exactPartner <= decadeBounds.back().top)) return decadeCount * entriesPerDecade - 1;
+    if (!(known > desired) || !(exactPartner <= decadeBounds.back().top)) return decadeCount * entriesPerDecade - 1;
     std::size_t decade = startDecade;
     while (decadeBounds[decade].top < exactPartner) ++decade;
     const double multiplier = multipliers[decade];

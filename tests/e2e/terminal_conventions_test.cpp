@@ -215,10 +215,11 @@ namespace {
 // shell's prompt starts one of its own; the same run into a pipe keeps the
 // redirected transcript, which ends right after "*Break*".
 TEST(DumbTerminalBreak, EndsTheLineOnTheTerminalAndNotInAPipe) {
+    for (const std::optional<std::string>& term : {std::optional<std::string>{"dumb"}, std::optional<std::string>{}})
     for (const bool toPipe : {false, true}) {
-        SCOPED_TRACE(toPipe ? "into a pipe" : "on the terminal");
+        SCOPED_TRACE(std::string(toPipe ? "into a pipe" : "on the terminal") + (term ? ", TERM=dumb" : ", TERM unset"));
         SessionOptions options;
-        options.environment.term = "dumb";
+        options.environment.term = term;
         options.outputToPipe = toPipe;
         PtySession session(options);
         const auto output = [&]() -> const std::string& { return toPipe ? session.pipeOutput() : session.received(); };

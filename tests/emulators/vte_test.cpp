@@ -146,13 +146,13 @@ TEST(Vte, ShowsTheTitleACalculationAndTheClosingScreen) {
                 title == rowsOf(titleScreen(e2e::Centring::extraSpaceBefore), 25))
         << screenText(title);
     const auto& report = run.snapshots.at("report").screen;
-    EXPECT_EQ(report[13], padded(desiredPrompt + std::string("1000"))) << screenText(report);
-    EXPECT_EQ(report[15], padded(knownPrompt + std::string("1500"))) << screenText(report);
-    EXPECT_EQ(report[17], padded("The closest standard-value 1% resistor is 3010 ohm(s).")) << screenText(report);
-    EXPECT_EQ(report[19], padded("This will result in a parallel resistance of 1001.109  ohms"))
+    EXPECT_EQ(report.at(13), padded(desiredPrompt + std::string("1000"))) << screenText(report);
+    EXPECT_EQ(report.at(15), padded(knownPrompt + std::string("1500"))) << screenText(report);
+    EXPECT_EQ(report.at(17), padded("The closest standard-value 1% resistor is 3010 ohm(s).")) << screenText(report);
+    EXPECT_EQ(report.at(19), padded("This will result in a parallel resistance of 1001.109  ohms"))
         << screenText(report);
     const auto& second = run.snapshots.at("second report").screen;
-    EXPECT_EQ(second[17], padded("The closest standard-value 1% resistor is 200 ohm(s).")) << screenText(second);
+    EXPECT_EQ(second.at(17), padded("The closest standard-value 1% resistor is 200 ohm(s).")) << screenText(second);
     EXPECT_EQ(run.snapshots.at("closing").screen, rowsOf(closingScreen(), 25))
         << "the closing screen does not stand:\n" << screenText(run.snapshots.at("closing").screen);
 }

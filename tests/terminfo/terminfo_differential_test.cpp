@@ -121,6 +121,7 @@ TEST(TerminfoDifferential, EveryInstalledEntryReadsAsLibtinfoReadsIt) {
     }
     ::unsetenv("TERMINFO");
     if (entries == 0) GTEST_SKIP() << "skipped: no terminfo entries installed";
+    if (strings == 0) GTEST_SKIP() << "skipped: no terminfo entry here that libtinfo reads";
     std::printf("%zu entries (%zu with extended strings, %zu refused by both), %zu strings compared\n", entries,
                 withExtended, notFound, strings);
 }

@@ -53,11 +53,12 @@ ForegroundAnswer askForegroundColour() {
         const int timeout = waitTimeout(until, HostClock::now());
         const int ready = timeout == 0 ? 0 : ::poll(&entry, 1, timeout);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || (entry.revents & POLLIN) == 0) return {{}, false, got};
+        // A cut answer is no colour, and not keys either.
+        if (ready <= 0 || (entry.revents & POLLIN) == 0) return foregroundAnswerIn(got);
         std::array<char, 256> bytes;
         const ssize_t length = ::read(STDIN_FILENO, bytes.data(), bytes.size());
         if (length < 0 && errno == EINTR) continue;
-        if (length <= 0) return {{}, false, got};
+        if (length <= 0) return foregroundAnswerIn(got);
         got.append(bytes.data(), static_cast<std::size_t>(length));
     }
 }
@@ -143,9 +144,10 @@ struct PosixPlatform {
         if (!savedModes) modes.inputIsTerminal = false;
         // mlterm draws its underline cursor in the default foreground: that
         // colour is read first, to be given back at exit.
-        if (modes.inputIsTerminal && modes.outputIsTerminal && asksForegroundColour(std::getenv("TERM"))) {
+        // Not asked under NO_COLOR, where the answer would not be used.
+        if (modes.inputIsTerminal && modes.outputIsTerminal && traits.colours && asksForegroundColour(term)) {
             ForegroundAnswer answer = askForegroundColour();
-            adoptForegroundAnswer(traits, std::getenv("TERM"), answer.colour);
+            adoptForegroundAnswer(traits, term, answer.colour);
             earlyKeyBytes = std::move(answer.otherBytes);
         }
     }
