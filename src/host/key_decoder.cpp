@@ -425,19 +425,10 @@ Reading readFirstKey(std::string_view pending) {
 
 }  // namespace
 
-KeyDecoding decodeKey(std::string_view pending, milliseconds sinceFirstByte) {
-    static const DescribedKeys none;
-    return decodeKey(pending, sinceFirstByte, none);
-}
-
-KeyDecoding decodeKey(std::string_view pending, milliseconds sinceFirstByte, const DescribedKeys& described) {
-    return decodeKey(pending, sinceFirstByte, described, false);
-}
-
 KeyDecoding decodeKey(std::string_view pending, milliseconds sinceFirstByte, const DescribedKeys& described,
                       bool lineFeedIsEnter) {
     if (pending.empty()) return {};
-    if (lineFeedIsEnter && pending[0] == '\n') return keyOf(characterKey(enterCode), 1);
+    if (lineFeedIsEnter && pending[0] == '\n') return keyOf(*singleByteKey('\n', true), 1);
     const Reading reading = readFirstKey(pending);
     if (sinceFirstByte < reading.waitFor) return {DecodeOutcome::needMoreBytes, Key{}, 0, reading.waitFor};
     KeyDecoding decoding = reading.decided;

@@ -44,17 +44,11 @@ constexpr std::optional<Key> singleByteKey(std::uint8_t byte, bool lineFeedIsEnt
 // Decodes the first key in `pending`. `sinceFirstByte` is the time since
 // pending[0] arrived; needMoreBytes asks for a call again when more bytes
 // come or the deadline has passed. noMatch swallows bytes that make no key
-// (unknown or timed-out sequences, unmappable characters).
-KeyDecoding decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte);
-
-// The same, with the keys the terminal's description names: a sequence that
-// is one of them is that key, whatever the built-in rows make of it.
+// (unknown or timed-out sequences, unmappable characters). A sequence that is
+// one of the keys the terminal's description names (`described`) is that key,
+// whatever the built-in rows make of it; where the terminal sends LF for
+// Enter (`lineFeedIsEnter`), a LF is Enter rather than Ctrl+J.
 KeyDecoding decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte,
-                      const DescribedKeys& described);
-
-// The same, where the terminal sends LF for Enter (lineFeedIsEnter): a LF
-// is then Enter rather than Ctrl+J.
-KeyDecoding decodeKey(std::string_view pending, std::chrono::milliseconds sinceFirstByte,
-                      const DescribedKeys& described, bool lineFeedIsEnter);
+                      const DescribedKeys& described = {}, bool lineFeedIsEnter = false);
 
 }  // namespace veltrane

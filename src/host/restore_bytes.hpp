@@ -22,7 +22,9 @@ struct RestoreBytes {
 };
 
 // Normal context: make `bytes` what a way out writes to give the drawing
-// back (longer texts are cut, which only loses the cursor placement).
+// back. They fit the slot (the finishing bytes are well under 100); a longer
+// text would be cut and lose its end: the colour reset, the cursor's shape,
+// colour and visibility.
 void publishRestoreBytes(RestoreBytes& restore, std::string_view bytes);
 
 // Async-signal-safe: the bytes a way out writes, once. Empty when the

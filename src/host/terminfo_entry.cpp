@@ -135,7 +135,7 @@ std::optional<TerminfoEntry> parseTerminfoEntry(std::string_view bytes) {
     const int nameSize = shortAt(*header, 1), booleans = shortAt(*header, 2), numbers = shortAt(*header, 3),
               strings = shortAt(*header, 4), tableSize = shortAt(*header, 5);
     if (nameSize < 0 || booleans < 0 || numbers < 0 || strings < 0 || tableSize < 0 ||
-        booleans > static_cast<int>(terminfoBooleanNames.size()) || numbers > 39 ||
+        booleans > static_cast<int>(terminfoBooleanNames.size()) || numbers > terminfoNumberCount ||
         strings > static_cast<int>(terminfoStringNames.size()) || strings * 2 >= limit)
         return std::nullopt;
 

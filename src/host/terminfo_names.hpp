@@ -9,6 +9,9 @@
 
 namespace veltrane {
 
+// The standard numbers are not read, only counted past.
+inline constexpr int terminfoNumberCount = 39;
+
 inline constexpr std::array<std::string_view, 44> terminfoBooleanNames = {
     "bw", "am", "xsb", "xhp", "xenl", "eo", "gn", "hc",
     "km", "hs", "in", "da", "db", "mir", "msgr", "os",

@@ -61,12 +61,6 @@ TEST(ClosingScreen, AnswersThatOnlyContainXAreNotExits) {
     EXPECT_TRUE(session.running());
 }
 
-}  // namespace
-}  // namespace veltrane::e2e
-
-namespace veltrane::e2e {
-namespace {
-
 // VTE and Alacritty move the whole screen into their scrollback on CSI 2 J:
 // the program clears only from the top left corner down, so two
 // calculations and the closing screen leave no earlier screen behind, and

@@ -180,12 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DumbEdit{"dumbTypedAtOnce", "dumb", {"10059\x7f\x7f" "0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace veltrane::e2e
-
-namespace veltrane::e2e {
-namespace {
-
 // st outside keypad-transmit mode: Insert ESC [ 4 h, Delete ESC [ P, Ctrl+End
 // ESC [ J. An edit run with all three computes with the answer it shows.
 TEST(StKeys, InsertDeleteAndCtrlEndEditTheAnswer) {
@@ -204,12 +198,6 @@ TEST(StKeys, InsertDeleteAndCtrlEndEditTheAnswer) {
     session.send(std::string(keys::enter) + "1500" + keys::enter);
     EXPECT_TRUE(session.waitForText("3010", patience)) << session.screenText();
 }
-
-}  // namespace
-}  // namespace veltrane::e2e
-
-namespace veltrane::e2e {
-namespace {
 
 // The break on a terminal that shows the plain stream ends its line, so the
 // shell's prompt starts one of its own; the same run into a pipe keeps the

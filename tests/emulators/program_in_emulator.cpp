@@ -1,5 +1,7 @@
 #include "program_in_emulator.hpp"
 
+#include "pty_session.hpp"
+
 #include <cstdlib>
 
 namespace veltrane::emulators {
@@ -59,8 +61,7 @@ ProgramInEmulator::ProgramInEmulator(const EmulatorKind& kind) : kind_(kind) {
     server_ = std::make_unique<XServer>(folder_);
     skipped_ = server_->missing();
     if (!skipped_.empty()) return;
-    const char* program = std::getenv("VELTRANE_E2E_PROGRAM");
-    const std::string binary = program != nullptr && *program != '\0' ? program : VELTRANE_BINARY;
+    const std::string binary = e2e::programUnderTest();
     writeFile(folder_.file("program.sh"), programScript(folder_.path(), binary));
     writeFile(folder_.file("emulator.sh"), emulatorScript);
     screen_ = std::make_unique<LoggedScreen>(folder_.file("log"));

@@ -12,6 +12,7 @@
 
 #include "expected_screens.hpp"
 #include "program_in_emulator.hpp"
+#include "pty_session.hpp"
 #include "tmux_session.hpp"
 
 namespace veltrane::emulators {
@@ -91,8 +92,7 @@ VteRun runInVte() {
         run.skipped = server.missing();
         return run;
     }
-    const char* program = std::getenv("VELTRANE_E2E_PROGRAM");
-    const std::string binary = program != nullptr && *program != '\0' ? program : VELTRANE_BINARY;
+    const std::string binary = e2e::programUnderTest();
     const std::string title = std::string(29, ' ') + pressAnyKey;
     const std::vector<std::string> steps{
         "row:20:" + title,     "snap:title",
