@@ -64,9 +64,8 @@ void showEdit(LineInput& input, const Text& before) {
 
 void putGroup(LineInput& input, std::string_view group) {
     // Only a screen needs the answer as it was, to write again what changed.
-    const bool fits = static_cast<int>(group.size()) <= charactersThatFit(input.edit);
-    const Text before = fits && input.console.modes.outputIsTerminal ? input.edit.answer : Text{};
-    if (!fits || !putCharacters(input.edit, group)) {
+    const Text before = input.console.modes.outputIsTerminal ? input.edit.answer : Text{};
+    if (!putCharacters(input.edit, group)) {
         input.console.host.soundBell();
         return;
     }
