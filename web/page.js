@@ -117,15 +117,28 @@ async function startRun() {
     },
   });
   io = thisRun;
-  const compiled = await globalThis.veltraneProgram;  // compiled once (start.js runs first); a fresh instance each run
-  await globalThis.createVeltrane({
-    veltraneIo: thisRun,
-    arguments: [],
-    instantiateWasm: (imports, receive) => {
-      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
-      return {};
-    },
-  });
+  try {
+    const compiled = await globalThis.veltraneProgram;  // compiled once (start.js runs first); a fresh instance each run
+    await globalThis.createVeltrane({
+      veltraneIo: thisRun,
+      arguments: [],
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled), showLoadFailure);
+        return {};
+      },
+    });
+  } catch (failure) {
+    showLoadFailure(failure);
+  }
+}
+
+// A program that cannot be loaded (a file missing, the wrong type served)
+// says so on the screen and offers another try; the reason is shown as
+// plain text only.
+function showLoadFailure(failure) {
+  io = null;
+  const reason = String(failure && failure.message ? failure.message : failure).replace(/[^\x20-\x7e]/g, '?');
+  term.write(`\r\nThe program could not be loaded: ${reason.slice(0, 200)}\r\n`, () => { endedNotice.hidden = false; });
 }
 
 const encoder = new TextEncoder();
@@ -193,7 +206,8 @@ document.getElementById('reader').addEventListener('change', (event) => {
 // The service worker fetches every file again to keep it: only once the
 // first frame is up, so that it does not compete with the start.
 function keepForOffline() {
-  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js');
+  // Without it the page still works, only not offline.
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 
 window.veltrane = { term, figures };
