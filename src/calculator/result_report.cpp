@@ -20,10 +20,12 @@ float magnitudeOf(float value) {
 
 }  // namespace
 
+Extended errorHundredths(const SearchResult& result) {
+    return extend(result.result) * extend(10000.0f) / extend(result.desired) - extend(10000.0f);
+}
+
 float errorPercentage(const SearchResult& result) {
-    const Extended hundredths =
-        extend(result.result) * extend(10000.0f) / extend(result.desired) - extend(10000.0f);
-    const std::int16_t whole = roundToInteger(hundredths);
+    const std::int16_t whole = roundToInteger(errorHundredths(result));
     return storeSingle(integerToReal(whole) / extend(100.0f));
 }
 
