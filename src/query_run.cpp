@@ -123,11 +123,16 @@ void forEachLine(InputFile& input, std::string_view what, Output* output, Take t
 
 bool isSkipped(std::string_view line) {
     if (line.empty() || line.front() == '#') return true;
-    // The header row of a CSV file of queries.
-    std::string squeezed;
-    for (char c : line)
-        if (!isBlank(c)) squeezed.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
-    return squeezed == "desired,known";
+    // The header row of a CSV file of queries, in any case, blanks anywhere.
+    constexpr std::string_view header = "desired,known";
+    if (line.front() != 'd' && line.front() != 'D') return false;
+    std::size_t matched = 0;
+    for (char c : line) {
+        if (isBlank(c)) continue;
+        if (matched == header.size() || (c | 0x20) != header[matched]) return false;
+        ++matched;
+    }
+    return matched == header.size();
 }
 
 // DESIRED and KNOWN, apart by blanks or by one comma (with blanks around it).

@@ -82,9 +82,10 @@ Extended combinationAt(Connection connection, Extended partner, Extended known) 
     return partner * known / (partner + known);
 }
 
-RankedPartner ranked(const PartnerSet& set, const PartnerValue& candidate, const Placed& placed, float desired,
-                     float known) {
+RankedPartner ranked(const PartnerSet& set, std::size_t index, const Placed& placed, float desired, float known) {
+    const PartnerValue& candidate = set.values[index];
     RankedPartner partner;
+    partner.index = index;
     partner.partner = candidate.value;
     partner.combined = placed.stored;
     partner.direction = placed.below ? Direction::lower : Direction::higher;
@@ -158,6 +159,10 @@ PartnerSet preparePartners(const QueryOptions& options) {
         set.screensTable = everyValue && series->name == "E96" && options.connection == Connection::parallel;
     }
     if (set.values.empty()) throw QueryRefusal{"no partner is left to choose from"};
+    set.texts.reserve(set.values.size());
+    for (const PartnerValue& value : set.values) {
+        set.texts.push_back({screenNumber(value.value), dataNumber(value.value), markingOf(value.value)});
+    }
     set.tolerance = options.tolerance.value_or(ownTolerance);
     set.knownTolerance = options.knownTolerance.value_or(set.tolerance);
     return set;
@@ -185,7 +190,7 @@ void answerQuery(const PartnerSet& set, float desired, float known, QueryAnswer&
         below = static_cast<std::size_t>(at - set.values.begin());
         above = below + 1;
         const Placed chosen{screens.result, screens.direction == Direction::lower, 0.0f};
-        answer.partners.push_back(ranked(set, {0.0f, 0.0f, screens.partner}, chosen, desired, known));
+        answer.partners.push_back(ranked(set, below, chosen, desired, known));
     } else {
         below = above = firstReaching(set, d, k);
     }
@@ -197,10 +202,10 @@ void answerQuery(const PartnerSet& set, float desired, float known, QueryAnswer&
         if (!lowerPlaced && below > 0) lowerPlaced = (lower = place(set, set.values[below - 1], d, k), true);
         if (!upperPlaced && above < set.values.size()) upperPlaced = (upper = place(set, set.values[above], d, k), true);
         if (lowerPlaced && (!upperPlaced || !(lower.distance > upper.distance))) {
-            answer.partners.push_back(ranked(set, set.values[--below], lower, desired, known));
+            answer.partners.push_back(ranked(set, --below, lower, desired, known));
             lowerPlaced = false;
         } else {
-            answer.partners.push_back(ranked(set, set.values[above++], upper, desired, known));
+            answer.partners.push_back(ranked(set, above++, upper, desired, known));
             upperPlaced = false;
         }
     }

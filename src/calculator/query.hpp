@@ -6,6 +6,7 @@
 // Asked the screens' question (E96, parallel, nothing left out), the first
 // partner is the screens' own answer, from the screens' own search; the
 // others follow outward from it, by how close they come.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,11 +42,19 @@ struct PartnerValue {
     float value;
 };
 
+// A partner as the answers write it, made once.
+struct PartnerTexts {
+    std::string screen;   // as the screens write it: 3010, .11, 3.01E+07
+    std::string data;     // as a JSON number: 0.11
+    std::string marking;  // 3k01
+};
+
 // The options made ready for many queries: the partners to choose from,
 // ascending, and the tolerances.
 struct PartnerSet {
     std::string name;  // "E96", or "stock"
     std::vector<PartnerValue> values;
+    std::vector<PartnerTexts> texts;  // of each value
     bool screensTable = false;  // every E96 value: the screens' search applies
     Connection connection = Connection::parallel;
     int candidates = 1;
@@ -57,6 +66,7 @@ struct PartnerSet {
 PartnerSet preparePartners(const QueryOptions& options);
 
 struct RankedPartner {
+    std::size_t index = 0;  // in the set's values
     float partner = 0;
     float combined = 0;
     Direction direction = Direction::lower;

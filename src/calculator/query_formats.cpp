@@ -1,5 +1,6 @@
 #include "calculator/query_formats.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -27,9 +28,22 @@ void appendSignedPercent(std::string& out, float percent) {
     out.push_back('%');
 }
 
+// Text from outside, its control bytes shown.
+void appendOutside(std::string& out, std::string_view text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
+    if (plain) {
+        out.append(text);
+    } else {
+        out.append(withControlsShown(text));
+    }
+}
+
 void appendTextPrefix(std::string& out, const QuerySource& source) {
     if (source.line == 0) return;
-    out.append(withControlsShown(source.desired)).append(" ").append(withControlsShown(source.known)).append(": ");
+    appendOutside(out, source.desired);
+    out.push_back(' ');
+    appendOutside(out, source.known);
+    out.append(": ");
 }
 
 // ---- CSV ------------------------------------------------------------------
@@ -129,8 +143,8 @@ void appendAnswer(std::string& out, QueryFormat format, const PartnerSet& set, c
         case QueryFormat::text:
             for (const RankedPartner& p : answer.partners) {
                 appendTextPrefix(out, source);
-                appendScreenNumber(out, p.partner);
-                out.append("  ").append(markingOf(p.partner)).append("  ");
+                const PartnerTexts& texts = set.texts[p.index];
+                out.append(texts.screen).append("  ").append(texts.marking).append("  ");
                 appendScreenNumber(out, p.combined);
                 out.append("  ");
                 appendSignedPercent(out, p.errorPercent);
@@ -151,8 +165,7 @@ void appendAnswer(std::string& out, QueryFormat format, const PartnerSet& set, c
                 out.append(",").append(set.name).append(",").append(connectionName(set.connection)).append(",");
                 appendWhole(out, rank + 1);
                 out.push_back(',');
-                appendDataNumber(out, p.partner);
-                out.append(",").append(markingOf(p.partner)).append(",");
+                out.append(set.texts[p.index].data).append(",").append(set.texts[p.index].marking).append(",");
                 appendDataNumber(out, p.combined);
                 out.push_back(',');
                 appendDataNumber(out, p.errorPercent);
@@ -180,8 +193,8 @@ void appendAnswer(std::string& out, QueryFormat format, const PartnerSet& set, c
                 out.append("{\"rank\":");
                 appendWhole(out, rank + 1);
                 out.append(",\"partner\":");
-                appendDataNumber(out, p.partner);
-                out.append(",\"marking\":\"").append(markingOf(p.partner)).append("\",\"combined\":");
+                out.append(set.texts[p.index].data);
+                out.append(",\"marking\":\"").append(set.texts[p.index].marking).append("\",\"combined\":");
                 appendDataNumber(out, p.combined);
                 out.append(",\"error_percent\":");
                 appendDataNumber(out, p.errorPercent);

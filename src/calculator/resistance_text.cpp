@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -53,8 +54,9 @@ std::optional<Multiplier> multiplierAt(std::string_view text) {
     }
 }
 
-[[noreturn]] void refuse(std::string_view role, std::string_view text, std::string_view why) {
-    throw QueryRefusal{std::string(role) + " " + quotedText(text) + " " + std::string(why)};
+[[noreturn]] void refuse(std::string_view role, std::string_view text, std::string_view why,
+                         std::string_view forms = {}) {
+    throw QueryRefusal{std::string(role) + " " + quotedText(text) + " " + std::string(why) + std::string(forms)};
 }
 
 // Digits, then the place of the leading nonzero digit (its power of ten,
@@ -76,7 +78,7 @@ std::string quotedText(std::string_view text) {
 }
 
 float resistanceFrom(std::string_view text, std::string_view role) {
-    const std::string forms = std::string("is not a resistance: write ") + std::string(acceptedResistanceForms);
+    constexpr std::string_view forms = "is not a resistance: write ";
     if (text.size() > longestValue) refuse(role, text, "is too long for a resistance");
     const std::string_view value = withoutUnit(text);
 
@@ -90,6 +92,7 @@ float resistanceFrom(std::string_view text, std::string_view role) {
     std::string_view fraction;
     int power = 0;
     bool point = false;
+    std::optional<Multiplier> letter;
     if (at < value.size() && value[at] == '.') {
         ++at;
         point = true;
@@ -101,21 +104,21 @@ float resistanceFrom(std::string_view text, std::string_view role) {
         bool negative = false;
         if (at < value.size() && (value[at] == '+' || value[at] == '-')) negative = value[at++] == '-';
         const std::string_view exponent = digitsFrom();
-        if (exponent.empty()) refuse(role, text, forms);
+        if (exponent.empty()) refuse(role, text, forms, acceptedResistanceForms);
         for (char c : exponent) power = power < 1000 ? power * 10 + (c - '0') : power;
         if (negative) power = -power;
     } else if (at < value.size()) {
-        const std::optional<Multiplier> letter = multiplierAt(value.substr(at));
+        letter = multiplierAt(value.substr(at));
         if (!letter) {
             if (value[at] == 'm') refuse(role, text, "has a lone m, which reads as milli or mega: write M or meg for megohms");
-            refuse(role, text, forms);
+            refuse(role, text, forms, acceptedResistanceForms);
         }
         at += letter->length;
         power = letter->power;
         // The letter in place of the decimal point: the digits after it are the fraction.
         if (!point) fraction = digitsFrom();
     }
-    if (at != value.size() || (whole.empty() && fraction.empty())) refuse(role, text, forms);
+    if (at != value.size() || (whole.empty() && fraction.empty())) refuse(role, text, forms, acceptedResistanceForms);
 
     const std::optional<int> leading = leadingPower(whole, fraction);
     if (!leading) refuse(role, text, "is no resistance above zero");
@@ -125,9 +128,17 @@ float resistanceFrom(std::string_view text, std::string_view role) {
 
     // The same digits with the letter as a power of ten, for the screens' own
     // conversion: 4k7 becomes 4.7E3, which is exactly what 4700 is.
-    std::string digits;
-    digits.reserve(whole.size() + fraction.size() + 8);
-    digits.append(whole).append(".").append(fraction).append("E").append(std::to_string(power));
+    // Plain ohms are that already.
+    std::string_view digits = value;
+    char spelled[longestValue + 16];
+    if (letter) {
+        char* end = std::copy(whole.begin(), whole.end(), spelled);
+        *end++ = '.';
+        end = std::copy(fraction.begin(), fraction.end(), end);
+        *end++ = 'E';
+        end = std::to_chars(end, spelled + sizeof spelled, power).ptr;
+        digits = std::string_view(spelled, static_cast<std::size_t>(end - spelled));
+    }
     const double number = textToNumber(digits);
     if (std::isinf(static_cast<float>(number))) refuse(role, text, "is too large for a resistance");
     const float stored = storeSingle(number);
