@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "calculator/query_refusal.hpp"
 #include "calculator/resistance_text.hpp"
@@ -163,8 +164,15 @@ PartnerSet preparePartners(const QueryOptions& options) {
     for (const PartnerValue& value : set.values) {
         set.texts.push_back({screenNumber(value.value), dataNumber(value.value), markingOf(value.value)});
     }
+    for (int hundredths = -commonErrors; hundredths <= commonErrors; ++hundredths) {
+        const float error = storeSingle(integerToReal(static_cast<std::int16_t>(hundredths)) / extend(100.0f));
+        set.errorTexts.push_back((hundredths > 0 ? "+" : "") + screenNumber(error));
+        set.errorData.push_back(dataNumber(error));
+    }
     set.tolerance = options.tolerance.value_or(ownTolerance);
     set.knownTolerance = options.knownTolerance.value_or(set.tolerance);
+    set.toleranceData = dataNumber(set.tolerance);
+    set.knownToleranceData = dataNumber(set.knownTolerance);
     return set;
 }
 

@@ -32,6 +32,7 @@ struct QueryOptions {
 };
 
 inline constexpr int mostCandidates = 1000;
+inline constexpr int commonErrors = 1000;  // hundredths of a percent
 inline constexpr float stockTolerance = 1.0f;  // percent, for values on hand
 
 // A candidate resistor: a table entry times a decade multiplier (values on
@@ -55,11 +56,17 @@ struct PartnerSet {
     std::string name;  // "E96", or "stock"
     std::vector<PartnerValue> values;
     std::vector<PartnerTexts> texts;  // of each value
+    // The errors nearest zero as the answers write them, made once: from
+    // -commonErrors to +commonErrors hundredths ("+.11", and "0.11").
+    std::vector<std::string> errorTexts;
+    std::vector<std::string> errorData;
     bool screensTable = false;  // every E96 value: the screens' search applies
     Connection connection = Connection::parallel;
     int candidates = 1;
     float tolerance = 1.0f;
     float knownTolerance = 1.0f;
+    std::string toleranceData;  // the two as JSON numbers
+    std::string knownToleranceData;
 };
 
 // Raises QueryRefusal for options that leave nothing to choose from.

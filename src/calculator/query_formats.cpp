@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <optional>
 #include <cstdint>
 
 #include "calculator/resistance_text.hpp"
@@ -22,10 +24,29 @@ void appendWhole(std::string& out, std::size_t value) {
 
 // ---- Text -----------------------------------------------------------------
 
-void appendSignedPercent(std::string& out, float percent) {
-    if (percent > 0) out.push_back('+');
-    appendScreenNumber(out, percent);
+// The place of a common error in the set's texts, or none.
+std::optional<std::size_t> commonError(float percent) {
+    const double hundredths = std::nearbyint(double{percent} * 100.0);  // exact: the error is whole hundredths
+    if (std::fabs(hundredths) > commonErrors) return std::nullopt;
+    return static_cast<std::size_t>(hundredths + commonErrors);
+}
+
+void appendSignedPercent(std::string& out, const PartnerSet& set, float percent) {
+    if (const auto common = commonError(percent)) {
+        out.append(set.errorTexts[*common]);
+    } else {
+        if (percent > 0) out.push_back('+');
+        appendScreenNumber(out, percent);
+    }
     out.push_back('%');
+}
+
+void appendErrorData(std::string& out, const PartnerSet& set, float percent) {
+    if (const auto common = commonError(percent)) {
+        out.append(set.errorData[*common]);
+    } else {
+        appendDataNumber(out, percent);
+    }
 }
 
 // Text from outside, its control bytes shown.
@@ -147,7 +168,7 @@ void appendAnswer(std::string& out, QueryFormat format, const PartnerSet& set, c
                 out.append(texts.screen).append("  ").append(texts.marking).append("  ");
                 appendScreenNumber(out, p.combined);
                 out.append("  ");
-                appendSignedPercent(out, p.errorPercent);
+                appendSignedPercent(out, set, p.errorPercent);
                 out.append("  ");
                 appendScreenNumber(out, p.low);
                 out.append(" to ");
@@ -168,7 +189,7 @@ void appendAnswer(std::string& out, QueryFormat format, const PartnerSet& set, c
                 out.append(set.texts[p.index].data).append(",").append(set.texts[p.index].marking).append(",");
                 appendDataNumber(out, p.combined);
                 out.push_back(',');
-                appendDataNumber(out, p.errorPercent);
+                appendErrorData(out, set, p.errorPercent);
                 out.push_back(',');
                 appendDataNumber(out, p.low);
                 out.push_back(',');
@@ -182,10 +203,8 @@ void appendAnswer(std::string& out, QueryFormat format, const PartnerSet& set, c
             appendDataNumber(out, answer.desired);
             out.append(",\"known\":");
             appendDataNumber(out, answer.known);
-            out.append(",\"tolerance\":");
-            appendDataNumber(out, set.tolerance);
-            out.append(",\"known_tolerance\":");
-            appendDataNumber(out, set.knownTolerance);
+            out.append(",\"tolerance\":").append(set.toleranceData);
+            out.append(",\"known_tolerance\":").append(set.knownToleranceData);
             out.append(",\"candidates\":[");
             for (std::size_t rank = 0; rank < answer.partners.size(); ++rank) {
                 const RankedPartner& p = answer.partners[rank];
@@ -197,7 +216,7 @@ void appendAnswer(std::string& out, QueryFormat format, const PartnerSet& set, c
                 out.append(",\"marking\":\"").append(set.texts[p.index].marking).append("\",\"combined\":");
                 appendDataNumber(out, p.combined);
                 out.append(",\"error_percent\":");
-                appendDataNumber(out, p.errorPercent);
+                appendErrorData(out, set, p.errorPercent);
                 out.append(",\"range\":[");
                 appendDataNumber(out, p.low);
                 out.push_back(',');
