@@ -10,6 +10,8 @@
 #include "calculator/build_settings.hpp"
 #include "calculator/query_refusal.hpp"
 #include "calculator/resistance_text.hpp"
+#include "numeric/number_text.hpp"
+#include "numeric/real_number.hpp"
 
 namespace veltrane {
 namespace {
@@ -129,10 +131,13 @@ std::vector<float> resistanceList(std::string_view list, std::string_view role) 
 float percentage(std::string_view text, std::string_view role) {
     std::string_view digits = text;
     if (digits.ends_with('%')) digits.remove_suffix(1);
-    float value = -1;
-    const bool plain = !digits.empty() && digits.find_first_not_of("0123456789.") == std::string_view::npos;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (!plain || error != std::errc() || end != digits.data() + digits.size() || !(value < 100.0f)) {
+    const std::size_t point = digits.find('.');
+    const bool plain = digits.find_first_not_of("0123456789.") == std::string_view::npos &&
+                       digits.find_first_of("0123456789") != std::string_view::npos &&
+                       (point == std::string_view::npos || digits.find('.', point + 1) == std::string_view::npos) &&
+                       digits.size() <= 20;
+    const float value = plain ? storeSingle(textToNumber(digits)) : -1.0f;
+    if (!plain || !(value < 100.0f)) {
         throw QueryRefusal{std::string(role) + " " + quotedText(text) + " is no percentage from 0 to below 100"};
     }
     return value;

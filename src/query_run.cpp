@@ -193,6 +193,11 @@ bool answerLine(const PartnerSet& set, QueryFormat format, QuerySource& source, 
 }
 
 int answerAll(const QueryRequest& request) {
+#if defined(_WIN32)
+    // Bytes as written: CSV's CR LF stays CR LF, a text line ends with LF.
+    _setmode(0, _O_BINARY);
+    _setmode(1, _O_BINARY);
+#endif
     if (!setUpNumericMode()) throw RunRefusal{"floating-point support cannot be set up", 255};
     QueryOptions options = request.options;
     if (request.stockFile) options.stock = stockFrom(*request.stockFile);
