@@ -33,6 +33,7 @@ namespace {
 
 constexpr std::size_t readSize = 64 * 1024;
 constexpr std::size_t outputHeld = 64 * 1024;
+constexpr std::size_t longestLine = 4096;  // no query is longer; a longer line is answered as too long
 
 // A refusal that ends the run: the option or the file it names cannot be used.
 struct RunRefusal {
@@ -104,20 +105,43 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// Every line of the input, as it comes, without its line end.
+// Every line of the input, as it comes, without its line end; a line longer
+// than longestLine comes as its start, cut (the rest is read and dropped).
 template <typename Take>
 void forEachLine(InputFile& input, std::string_view what, Output* output, Take take) {
     std::string pending;
     std::size_t start = 0;
+    bool cutting = false;  // pending holds the start of a line too long: its rest is dropped
     for (bool more = true; more && !(output && output->failed);) {
         if (output) output->flush();  // the answers so far are out before a read that may wait
         pending.erase(0, start);
         start = 0;
+        const std::size_t kept = pending.size();
         more = input.readMore(pending, what);
-        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-            take(std::string_view(pending).substr(start, end - start));
+        if (cutting) {
+            const std::size_t end = pending.find('\n', kept);
+            if (end == std::string::npos && more) {
+                pending.resize(kept);
+                continue;
+            }
+            take(std::string_view(pending).substr(0, kept), true);
+            start = end == std::string::npos ? pending.size() : end + 1;
+            cutting = false;
         }
-        if (!more && start < pending.size()) take(std::string_view(pending).substr(start));
+        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+            const bool tooLong = end - start > longestLine;
+            take(std::string_view(pending).substr(start, tooLong ? longestLine : end - start), tooLong);
+        }
+        if (pending.size() - start > longestLine) {
+            pending.erase(0, start);
+            start = 0;
+            pending.resize(longestLine);
+            cutting = more;
+            if (!more) take(std::string_view(pending), true);
+            if (!more) start = pending.size();
+        } else if (!more && start < pending.size()) {
+            take(std::string_view(pending).substr(start), false);
+        }
     }
 }
 
@@ -158,9 +182,10 @@ std::vector<float> stockFrom(const std::string& path) {
     InputFile file(path, "the --stock file");
     std::vector<float> values;
     std::size_t number = 0;
-    forEachLine(file, "the --stock file", nullptr, [&](std::string_view raw) {
+    forEachLine(file, "the --stock file", nullptr, [&](std::string_view raw, bool cut) {
         ++number;
         const std::string_view line = trimmed(raw);
+        if (cut) throw RunRefusal{"the --stock file " + quotedText(path) + " has a line too long: line " + std::to_string(number), 2};
         if (line.empty() || line.front() == '#') return;
         try {
             values.push_back(resistanceFrom(line, "--stock"));
@@ -228,12 +253,17 @@ int answerAll(const QueryRequest& request) {
                                  : quotedText(request.batchFile);
     bool allAnswered = true;
     std::size_t number = 0;
-    forEachLine(input, what, &output, [&](std::string_view raw) {
+    forEachLine(input, what, &output, [&](std::string_view raw, bool cut) {
         ++number;
         const std::string_view line = trimmed(raw);
-        if (output.failed || isSkipped(line)) return;
+        if (output.failed || (!cut && isSkipped(line))) return;
         QuerySource source{number, {}, {}, line};
-        allAnswered = answerLine(set, request.format, source, answer, output.held) && allAnswered;
+        if (cut) {
+            appendRefusal(output.held, request.format, set, source, "the line is too long for a query");
+            allAnswered = false;
+        } else {
+            allAnswered = answerLine(set, request.format, source, answer, output.held) && allAnswered;
+        }
         output.flushIfFull();
     });
     output.flush();

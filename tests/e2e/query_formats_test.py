@@ -180,6 +180,17 @@ class Batches(unittest.TestCase):
         self.assertEqual(answers[2]["input"], "\ufffd\ufffd 12")
         self.assertNotIn(b"\x1b", run(["--batch"], stdin=data).stdout)
 
+    def test_a_line_too_long_is_answered_as_such_and_the_next_ones_still_are(self):
+        for long_line in [b"1" * 10000 + b" 2", b"2" * 200000]:
+            data = b"1000 1500\n" + long_line + b"\n47 100\n" + b"x" * 5000
+            result = run(["--batch", "-f", "json"], stdin=data)
+            answers = json_lines(result.stdout)
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual([a["line"] for a in answers], [1, 2, 3, 4])
+            self.assertEqual([a.get("error") for a in answers],
+                             [None, "the line is too long for a query", None, "the line is too long for a query"])
+            self.assertEqual(len(answers[1]["input"]), 4096)
+
     def test_each_answer_comes_while_the_writer_still_waits(self):
         process = subprocess.Popen([PROGRAM, "--batch", "-f", "json"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         try:
