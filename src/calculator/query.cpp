@@ -72,7 +72,7 @@ float errorPercentFor(const SearchResult& result) {
     const Extended hundredths = errorHundredths(result);
     if (compareReals(hundredths, extend(32767.0f)) != Comparison::greater &&
         compareReals(hundredths, extend(-32768.0f)) != Comparison::less) {
-        return errorPercentage(result);
+        return errorPercentageOf(hundredths);
     }
     return storeSingle(std::nearbyint(roundToDouble(hundredths)) / 100.0);
 }
@@ -91,15 +91,11 @@ RankedPartner ranked(const PartnerSet& set, std::size_t index, const Placed& pla
     partner.combined = placed.stored;
     partner.direction = placed.below ? Direction::lower : Direction::higher;
     partner.errorPercent = errorPercentFor({partner.direction, partner.partner, partner.combined, desired});
-    const Extended hundred = extend(100.0f);
-    const Extended one = extend(1.0f);
-    const Extended partnerSpread = extend(set.tolerance) / hundred;
-    const Extended knownSpread = extend(set.knownTolerance) / hundred;
     const Extended p = extend(candidate.value);
     const Extended k = extend(known);
     // Both connections rise with each part, so the extremes are the parts' extremes.
-    partner.low = storeSingle(combinationAt(set.connection, p * (one - partnerSpread), k * (one - knownSpread)));
-    partner.high = storeSingle(combinationAt(set.connection, p * (one + partnerSpread), k * (one + knownSpread)));
+    partner.low = storeSingle(combinationAt(set.connection, p * set.limits.partnerLow, k * set.limits.knownLow));
+    partner.high = storeSingle(combinationAt(set.connection, p * set.limits.partnerHigh, k * set.limits.knownHigh));
     partner.covers = !(desired < partner.low) && !(desired > partner.high);
     return partner;
 }
@@ -171,6 +167,11 @@ PartnerSet preparePartners(const QueryOptions& options) {
     }
     set.tolerance = options.tolerance.value_or(ownTolerance);
     set.knownTolerance = options.knownTolerance.value_or(set.tolerance);
+    const Extended hundred = extend(100.0f);
+    const Extended one = extend(1.0f);
+    const Extended partnerSpread = extend(set.tolerance) / hundred;
+    const Extended knownSpread = extend(set.knownTolerance) / hundred;
+    set.limits = {one - partnerSpread, one + partnerSpread, one - knownSpread, one + knownSpread};
     set.toleranceData = dataNumber(set.tolerance);
     set.knownToleranceData = dataNumber(set.knownTolerance);
     return set;

@@ -65,6 +65,10 @@ struct PartnerSet {
     int candidates = 1;
     float tolerance = 1.0f;
     float knownTolerance = 1.0f;
+    // Each part's factors at its limits: 1 - tolerance / 100 and 1 + tolerance / 100.
+    struct Limits {
+        Extended partnerLow, partnerHigh, knownLow, knownHigh;
+    } limits;
     std::string toleranceData;  // the two as JSON numbers
     std::string knownToleranceData;
 };

@@ -24,10 +24,12 @@ Extended errorHundredths(const SearchResult& result) {
     return extend(result.result) * extend(10000.0f) / extend(result.desired) - extend(10000.0f);
 }
 
-float errorPercentage(const SearchResult& result) {
-    const std::int16_t whole = roundToInteger(errorHundredths(result));
+float errorPercentageOf(Extended hundredths) {
+    const std::int16_t whole = roundToInteger(hundredths);
     return storeSingle(integerToReal(whole) / extend(100.0f));
 }
+
+float errorPercentage(const SearchResult& result) { return errorPercentageOf(errorHundredths(result)); }
 
 void printReport(Console& console, const SearchResult& result) {
     printItems(console, {"The closest standard-value 1% resistor is", formatNumberItem(result.partner), "ohm(s)."}, true);

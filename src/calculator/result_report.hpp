@@ -13,5 +13,7 @@ float errorPercentage(const SearchResult& result);
 // The same before its rounding to hundredths (which fails with "Overflow"
 // outside -32768 to 32767 hundredths).
 Extended errorHundredths(const SearchResult& result);
+// The error percentage from those hundredths.
+float errorPercentageOf(Extended hundredths);
 
 }  // namespace veltrane
