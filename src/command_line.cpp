@@ -194,6 +194,7 @@ CommandLineAction readArguments(int argumentCount, const char* const* arguments)
     QueryRequest request;
     bool plain = false;
     bool queryOption = false;
+    bool seriesGiven = false;
     std::vector<std::string_view> operands;
     bool optionsEnd = false;
     for (int i = 1; i < argumentCount; ++i) {
@@ -225,7 +226,9 @@ CommandLineAction readArguments(int argumentCount, const char* const* arguments)
                 if (o.shortName != 0 && o.shortName == argument[1]) option = &o;
             if (option && argument.size() > 2) value = argument.substr(2);
         }
-        if (!option || (!option->takesValue && value)) return badArgument("unknown argument", argument);
+        // --batch=FILE names its file, as its optional value; --plain takes none.
+        const bool optionalValue = option && option->longName == "batch" && argument.starts_with("--");
+        if (!option || (!option->takesValue && value && !optionalValue)) return badArgument("unknown argument", argument);
         if (option->takesValue && !value) {
             if (i + 1 >= argumentCount) return usageError("option --" + std::string(option->longName) + " needs a value", true);
             value = arguments[++i];
@@ -235,7 +238,9 @@ CommandLineAction readArguments(int argumentCount, const char* const* arguments)
         } else if (option->longName == "batch") {
             request.batch = true;
             queryOption = true;
+            if (value) operands.push_back(*value);
         } else {
+            if (option->longName == "series") seriesGiven = true;
             takeOption(request, option->longName, *value);
             queryOption = true;
         }
@@ -248,6 +253,7 @@ CommandLineAction readArguments(int argumentCount, const char* const* arguments)
         return ScreensStart{true};
 #endif
     }
+    if (seriesGiven && request.options.stock) return usageError("--series and --stock are two ways to choose: give one", true);
     if (request.batch) {
         if (operands.size() > 1) return badArgument("unexpected argument", operands[1]);
         if (!operands.empty()) request.batchFile = std::string(operands[0]);

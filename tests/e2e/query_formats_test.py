@@ -164,11 +164,13 @@ class Batches(unittest.TestCase):
         try:
             from_file = run(["--batch", path, "-f", "json"])
             dash = run(["-f", "json", "--batch", "-"], stdin="\n".join(lines).encode())
+            equals = run(["-f", "json", "--batch=" + path])
         finally:
             os.unlink(path)
         self.assertEqual(from_file.returncode, 0, from_file.stderr)
         self.assertEqual(from_file.stdout, piped.stdout)
         self.assertEqual(dash.stdout, piped.stdout)
+        self.assertEqual(equals.stdout, piped.stdout)
 
     def test_awkward_bytes_still_make_valid_json_and_csv(self):
         lines = ["\x1b[2J 1000", "caf\u00e9 100"]
