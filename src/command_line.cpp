@@ -101,7 +101,7 @@ CommandLineAnswer badArgument(std::string_view what, std::string_view argument) 
     return usageError(std::string(what) + " " + quotedText(argument), true);
 }
 
-// The options that take a value, by their long names, and their short ones.
+// The options, by their long and short names, and whether each takes a value.
 struct OptionName {
     std::string_view longName;
     char shortName;

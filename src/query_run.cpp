@@ -241,6 +241,8 @@ int answerAll(const QueryRequest& request) {
             answerQuery(set, request.desired, request.known, answer);
         } catch (const QueryRefusal& refusal) {
             throw RunRefusal{refusal.message, 2};
+        } catch (const RunFailure& failure) {
+            throw RunRefusal{std::string(failureMessage(failure.number)), 1};  // nothing should get here; said if it does
         }
         appendAnswer(output.held, request.format, set, QuerySource{}, answer);
         output.flush();
