@@ -29,7 +29,7 @@ constexpr std::string_view usage =
     "\n"
     "  --plain     the plain line-by-line stream on a terminal too, each edit of\n"
     "              an answer echoed, for screen readers (Orca, speakup, NVDA or\n"
-    "              JAWS through ssh) and braille displays\n"
+    "              JAWS through ssh) and braille displays (not on Windows)\n"
     "\n"
     "Keys:\n"
     "  any key              leaves the title screen\n"
