@@ -160,7 +160,7 @@ bool isSkipped(std::string_view line) {
 }
 
 // DESIRED and KNOWN, apart by blanks or by one comma (with blanks around it).
-bool splitQuery(std::string_view line, QuerySource& source) {
+void splitQuery(std::string_view line, QuerySource& source) {
     auto fieldEnd = [&](std::size_t from) {
         while (from < line.size() && !isBlank(line[from]) && line[from] != ',') ++from;
         return from;
@@ -175,7 +175,9 @@ bool splitQuery(std::string_view line, QuerySource& source) {
     const std::size_t secondEnd = fieldEnd(at);
     source.desired = line.substr(0, firstEnd);
     source.known = line.substr(at, secondEnd - at);
-    return firstEnd > 0 && secondEnd > at && skipBlanks(secondEnd) == line.size() && at > firstEnd;
+    if (firstEnd == 0 || secondEnd == at || skipBlanks(secondEnd) != line.size() || at == firstEnd) {
+        throw QueryRefusal{"a query is DESIRED and KNOWN, apart by blanks or one comma"};
+    }
 }
 
 std::vector<float> stockFrom(const std::string& path) {
@@ -201,13 +203,10 @@ bool answerLine(const PartnerSet& set, QueryFormat format, QuerySource& source, 
                 std::string& out) {
     std::string message;
     try {
-        if (!splitQuery(source.input, source)) {
-            message = "a query is DESIRED and KNOWN, apart by blanks or one comma";
-        } else {
-            answerQuery(set, source.desired, source.known, answer);
-            appendAnswer(out, format, set, source, answer);
-            return true;
-        }
+        splitQuery(source.input, source);
+        answerQuery(set, source.desired, source.known, answer);
+        appendAnswer(out, format, set, source, answer);
+        return true;
     } catch (const QueryRefusal& refusal) {
         message = refusal.message;
     } catch (const RunFailure& failure) {
