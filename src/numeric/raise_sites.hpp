@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 
 namespace veltrane {
 
@@ -95,19 +96,22 @@ constexpr CodeLocation codeLocationOf(RaiseSite site) {
     return raiseSiteTable[static_cast<std::size_t>(site)].where;
 }
 
+// The table's rules, kept by the build.
 namespace raise_site_checks {
 
-constexpr bool rowsFollowTheEnumeration() {
-    for (std::size_t i = 0; i < std::size(raiseSiteTable); ++i) {
-        if (static_cast<std::size_t>(raiseSiteTable[i].site) != i) return false;
+using Rows = std::span<const RaiseSiteRow>;
+
+constexpr bool rowsFollowTheEnumeration(Rows rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (static_cast<std::size_t>(rows[i].site) != i) return false;
     }
     return true;
 }
 
-constexpr bool everyAddressUnique() {
-    for (std::size_t i = 0; i < std::size(raiseSiteTable); ++i) {
-        for (std::size_t j = i + 1; j < std::size(raiseSiteTable); ++j) {
-            if (raiseSiteTable[i].where == raiseSiteTable[j].where) return false;
+constexpr bool everyAddressUnique(Rows rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (std::size_t j = i + 1; j < rows.size(); ++j) {
+            if (rows[i].where == rows[j].where) return false;
         }
     }
     return true;
@@ -115,21 +119,21 @@ constexpr bool everyAddressUnique() {
 
 // A file's rows stand together, segments rising from file to file and
 // offsets within a file.
-constexpr bool addressesRiseInTableOrder() {
-    for (std::size_t i = 1; i < std::size(raiseSiteTable); ++i) {
-        const CodeLocation before = raiseSiteTable[i - 1].where;
-        const CodeLocation here = raiseSiteTable[i].where;
+constexpr bool addressesRiseInTableOrder(Rows rows) {
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const CodeLocation before = rows[i - 1].where;
+        const CodeLocation here = rows[i].where;
         if (here.segment < before.segment || (here.segment == before.segment && here.offset <= before.offset))
             return false;
     }
     return true;
 }
 
-static_assert(rowsFollowTheEnumeration(), "a raise site without its row, or rows out of order");
+static_assert(rowsFollowTheEnumeration(raiseSiteTable), "a raise site without its row, or rows out of order");
 static_assert(static_cast<std::size_t>(RaiseSite::siteCount) == std::size(raiseSiteTable),
               "a raise site without its row, or a row without its site");
-static_assert(everyAddressUnique(), "two raise sites share an address");
-static_assert(addressesRiseInTableOrder(), "a file's rows apart, or addresses out of the table's order");
+static_assert(everyAddressUnique(raiseSiteTable), "two raise sites share an address");
+static_assert(addressesRiseInTableOrder(raiseSiteTable), "a file's rows apart, or addresses out of the table's order");
 
 }  // namespace raise_site_checks
 

@@ -28,6 +28,21 @@ TEST(CodeLocation, EachSiteHasItsFixedAddress) {
     }
 }
 
+// The table's rules catch the faults they are there for.
+namespace checks = raise_site_checks;
+constexpr RaiseSite first = RaiseSite{0}, second = RaiseSite{1}, third = RaiseSite{2};
+constexpr RaiseSiteRow inOrder[] = {{first, {0x1000, 0x10}}, {second, {0x1000, 0x20}}, {third, {0x1100, 0x08}}};
+constexpr RaiseSiteRow sharedAddress[] = {{first, {0x1000, 0x10}}, {second, {0x1000, 0x10}}};
+constexpr RaiseSiteRow rowsSwapped[] = {{second, {0x1000, 0x10}}, {first, {0x1000, 0x20}}};
+constexpr RaiseSiteRow fileApart[] = {{first, {0x1000, 0x10}}, {second, {0x1100, 0x08}}, {third, {0x1000, 0x20}}};
+constexpr RaiseSiteRow offsetsBackwards[] = {{first, {0x1000, 0x20}}, {second, {0x1000, 0x10}}};
+static_assert(checks::rowsFollowTheEnumeration(inOrder) && checks::everyAddressUnique(inOrder) &&
+              checks::addressesRiseInTableOrder(inOrder));
+static_assert(!checks::everyAddressUnique(sharedAddress));
+static_assert(!checks::rowsFollowTheEnumeration(rowsSwapped));
+static_assert(!checks::addressesRiseInTableOrder(fileApart));
+static_assert(!checks::addressesRiseInTableOrder(offsetsBackwards));
+
 TEST(RaiseFailure, CarriesNumberAndAddressOfTheSite) {
     for (const RaiseSite site : {RaiseSite::knownAnswer, RaiseSite::numberItemValue}) {
         try {
