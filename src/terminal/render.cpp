@@ -33,16 +33,20 @@
 //   CSI ? 2 c, CSI ? 4 c, CSI ? 0 c      underline, lower half, default shape (Linux console)
 //   OSC 12 ; rgb:rr/gg/bb BEL            the cursor in the typing colour, where the terminal
 //                                        takes it; at finish OSC 112 BEL (the terminal's own
-//                                        colour), or OSC 12 ; n BEL on rxvt (its foreground)
+//                                        colour), or on rxvt OSC 12 ; n BEL (its foreground's
+//                                        palette number) or OSC 12 ; rgb:... BEL (its foreground
+//                                        as the terminal reported it at start)
 //   OSC 10 ; rgb:rr/gg/bb BEL            the same on mlterm, through its default foreground, in
 //                                        which it draws the underline cursor; at finish OSC 10
 //                                        with the colour the terminal reported at start
+//   OSC 10 ; ? BEL                       at start, before any frame, where the terminal's row
+//                                        asks for its default foreground (foregroundQuery)
 //   text                    one single-width UTF-8 code point or one printable ASCII byte per
 //                           cell; the notice is printable ASCII
 // A blank cell is written with blink off: it shows its background alone, and a
 // terminal that hides the cursor on a blinking cell (mlterm) still shows it there.
 // Never: the alternate screen, scrolling regions, erase in line, insert or delete,
-// mode sets, queries, or a write past the terminal's last column.
+// mode sets, other queries, or a write past the terminal's last column.
 #include "terminal/render.hpp"
 
 #include <algorithm>
@@ -306,6 +310,7 @@ std::string cursorColourResetSequence(const TerminalTraits& traits) {
     switch (traits.cursorColours) {
         case CursorColourControl::xterm: return "\x1b]112\x07";
         case CursorColourControl::rxvtPalette: return std::string(rxvtForegrounds[traits.defaultForeground & 15]);
+        case CursorColourControl::rxvtForeground: return "\x1b]12;" + traits.savedForeground + "\x07";
         case CursorColourControl::mltermForeground: return "\x1b]10;" + traits.savedForeground + "\x07";
         case CursorColourControl::none: break;
     }

@@ -255,5 +255,51 @@ TEST_F(HostLoop, APlatformThatDrawsCellsGetsThemInsteadOfEscapeSequences) {
     EXPECT_EQ(entriesStartingWith("frame"), (std::vector<std::string>{"frame \a"}));
 }
 
+// Where the terminal draws no blink (xterm.js), the host draws it: the
+// blinking cells blank in the hidden half of each cycle, shown again at the
+// end; a terminal that blinks by itself, or a page that wants blinking
+// shown steady, gets the one frame.
+TEST_F(HostLoop, TheHostDrawsTheBlinkWhereTheTerminalDrawsNone) {
+    ScreenCells blinking;
+    blinking.at(1, 1) = Cell{'A', static_cast<std::uint8_t>(blinkBit | 7)};
+    const auto framesShowingA = [this] {
+        std::vector<bool> shown;
+        for (const std::string& frame : entriesStartingWith("frame ")) shown.push_back(frame.find('A') != std::string::npos);
+        return shown;
+    };
+    traits.blinksItself = false;
+    {
+        auto host = open(keyboardAndScreen);
+        host->showScreen(blinking, CursorLook{});
+        host->pause(blinkHalfCycle * 2 + blinkHalfCycle / 4);
+        EXPECT_EQ(framesShowingA(), (std::vector<bool>{true, false, true}));
+        script.log.clear();
+        host->pause(blinkHalfCycle);
+        EXPECT_EQ(framesShowingA(), (std::vector<bool>{false}));
+        script.log.clear();
+    }
+    const std::vector<bool> closing = framesShowingA();
+    ASSERT_FALSE(closing.empty());
+    EXPECT_TRUE(closing.front()) << "the closing screen shows its blinking cells";
+
+    for (const bool itself : {true, false}) {
+        script.log.clear();
+        traits.blinksItself = itself;
+        traits.blinksSteady = !itself;
+        auto host = open(keyboardAndScreen);
+        host->showScreen(blinking, CursorLook{});
+        host->pause(blinkHalfCycle * 2);
+        EXPECT_EQ(framesShowingA(), (std::vector<bool>{true})) << itself;
+    }
+}
+
+TEST_F(HostLoop, OneHostAtATime) {
+    {
+        auto host = open(keyboardAndStream);
+        EXPECT_THROW(open(keyboardAndStream), std::logic_error);
+    }
+    EXPECT_NO_THROW(open(keyboardAndStream));
+}
+
 }  // namespace
 }  // namespace veltrane

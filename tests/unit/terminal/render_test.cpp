@@ -2,6 +2,7 @@
 // echoes, cursor moves, colour deltas, cursor shapes), and, strongest, its
 // output read back by libvterm, which must end up showing exactly the model
 // after any sequence of changes, without ever scrolling or wrapping.
+#include "terminal/foreground_query.hpp"
 #include "terminal/render.hpp"
 
 #include <gtest/gtest.h>
@@ -203,12 +204,14 @@ char32_t expectedGlyph(std::uint8_t code, const TerminalTraits& traits) {
             const std::string_view body = bytes.substr(at + 2, end - at - 2);
             const bool rgb = body.size() == 19 && (body.substr(0, 7) == "12;rgb:" || body.substr(0, 7) == "10;rgb:") &&
                              body[9] == '/' && body[12] == '/';
-            // mlterm's default foreground given back as it reported it.
-            const bool reported = body.size() > 7 && body.substr(0, 7) == "10;rgb:" &&
+            // The default foreground given back as the terminal reported it:
+            // mlterm's (OSC 10), rxvt's cursor (OSC 12).
+            const bool reported = body.size() > 7 && (body.substr(0, 7) == "10;rgb:" || body.substr(0, 7) == "12;rgb:") &&
                                   body.find_first_not_of("0123456789abcdefABCDEF/", 7) == std::string_view::npos;
             const bool palette = body.size() >= 4 && body.size() <= 5 && body.substr(0, 3) == "12;" &&
                                  body.find_first_not_of("0123456789", 3) == std::string_view::npos;
-            if (!rgb && !palette && !reported && body != "112")
+            // The foreground query at start: foregroundQuery.
+            if (!rgb && !palette && !reported && body != "112" && body != "10;?")
                 return ::testing::AssertionFailure() << "unlisted OSC " << body << " at " << at;
             at = end;
             continue;
@@ -996,6 +999,7 @@ TEST(RenderBytes, CursorTakesTheTypingColourOnceAndFinishGivesTheTerminalsOwnBac
         {CursorColourControl::xterm, 0, "\x1b]112\x07"},
         {CursorColourControl::rxvtPalette, 0, "\x1b]12;0\x07"},
         {CursorColourControl::rxvtPalette, 15, "\x1b]12;15\x07"},
+        {CursorColourControl::rxvtForeground, 0, "\x1b]12;rgb:0000/0000/0000\x07"},
         {CursorColourControl::mltermForeground, 0, "\x1b]10;rgb:0000/0000/0000\x07"},
         {CursorColourControl::none, 0, ""},
     };
@@ -1019,6 +1023,8 @@ TEST(RenderBytes, CursorTakesTheTypingColourOnceAndFinishGivesTheTerminalsOwnBac
         EXPECT_TRUE(onlyListedSequences(finish)) << visibleBytes(finish);
         EXPECT_EQ(finish, "\x1b[0m\x1b[0 q" + std::string(item.reset) + "\x1b[?25h");
     }
+    // What is asked at start, for the colours given back, is listed too.
+    EXPECT_TRUE(onlyListedSequences(foregroundQuery));
 }
 
 }  // namespace
