@@ -365,6 +365,28 @@ std::uint8_t firstTextAttribute(const ScreenCells& wanted, int drawnRows, const 
     return visibleAttribute(wanted.at(1, 1).attribute);
 }
 
+// The cursor shown at (row, column) in the typing colour and its shape, after
+// the cells are drawn; `shown` learns its shape and colour.
+void showCursorAt(Drawing& drawing, TerminalPicture& shown, const CursorLook& cursor, int row, int column) {
+    const TerminalTraits& traits = drawing.traits;
+    // The next character typed at the cursor then costs itself alone.
+    appendPen(drawing.bytes, drawing.pen, visibleAttribute(cursor.attribute), traits);
+    drawing.bytes += cursorMove(drawing.place, row, column);
+    drawing.place = {row, column};
+    if (traits.cursorShapes != CursorShapeControl::none && (!shown.shapeKnown || shown.shape != cursor.shape)) {
+        drawing.bytes += cursorShapeSequence(cursor.shape, traits.cursorShapes);
+        shown.shapeKnown = true;
+        shown.shape = cursor.shape;
+    }
+    const int colour = foregroundOf(cursor.attribute);
+    if (traits.cursorColours != CursorColourControl::none && (!shown.cursorColourKnown || shown.cursorColour != colour)) {
+        drawing.bytes += cursorColourSequence(colour, traits.cursorColours);
+        shown.cursorColourKnown = true;
+        shown.cursorColour = colour;
+    }
+    if (!shown.cursorVisibleKnown || !shown.cursorVisible) drawing.bytes += "\x1b[?25h";
+}
+
 // A change this many bytes long may cost less as a clear and the text alone.
 constexpr std::size_t clearingWorthATry = 128;
 
@@ -417,25 +439,7 @@ std::string drawOver(TerminalPicture& shown, const ScreenCells& wanted, const Cu
                 paintChangedCell(drawing, row, column, wanted);
     }
 
-    if (cursorShows) {
-        // The next character typed at the cursor then costs itself alone.
-        appendPen(drawing.bytes, drawing.pen, visibleAttribute(cursor.attribute), traits);
-        drawing.bytes += cursorMove(drawing.place, cursorRow, cursorColumn);
-        drawing.place = {cursorRow, cursorColumn};
-        if (traits.cursorShapes != CursorShapeControl::none && (!shown.shapeKnown || shown.shape != cursor.shape)) {
-            drawing.bytes += cursorShapeSequence(cursor.shape, traits.cursorShapes);
-            shown.shapeKnown = true;
-            shown.shape = cursor.shape;
-        }
-        const int colour = foregroundOf(cursor.attribute);
-        if (traits.cursorColours != CursorColourControl::none &&
-            (!shown.cursorColourKnown || shown.cursorColour != colour)) {
-            drawing.bytes += cursorColourSequence(colour, traits.cursorColours);
-            shown.cursorColourKnown = true;
-            shown.cursorColour = colour;
-        }
-        if (!shown.cursorVisibleKnown || !shown.cursorVisible) drawing.bytes += "\x1b[?25h";
-    }
+    if (cursorShows) showCursorAt(drawing, shown, cursor, cursorRow, cursorColumn);
 
     shown.known = true;
     shown.cells = wanted;
