@@ -13,7 +13,12 @@
 
 namespace veltrane {
 
-constexpr std::string_view foregroundQuery = "\x1b]10;?\x07";
+// The query, and after it a status report (DSR) that every terminal answers
+// (CSI 0 n): as answers come in the order asked, the status coming first
+// says that no foreground answer comes (rxvt-unicode 9.30 answers none), and
+// the start need not wait any longer.
+constexpr std::string_view foregroundQuery = "\x1b]10;?\x07\x1b[5n";
+constexpr std::string_view statusAnswer = "\x1b[0n";
 constexpr std::string_view foregroundAnswerStart = "\x1b]10;";
 // Far longer than a real answer ("rgb:" and three groups of four digits):
 // bytes of one not ended by then are keys again.

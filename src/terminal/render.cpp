@@ -39,8 +39,9 @@
 //   OSC 10 ; rgb:rr/gg/bb BEL            the same on mlterm, through its default foreground, in
 //                                        which it draws the underline cursor; at finish OSC 10
 //                                        with the colour the terminal reported at start
-//   OSC 10 ; ? BEL                       at start, before any frame, where the terminal's row
-//                                        asks for its default foreground (foregroundQuery)
+//   OSC 10 ; ? BEL CSI 5 n               at start, before any frame, where the terminal's row
+//                                        asks for its default foreground (foregroundQuery); the
+//                                        status report's answer ends the wait where none comes
 //   text                    one single-width UTF-8 code point or one printable ASCII byte per
 //                           cell; the notice is printable ASCII
 // A blank cell is written with blink off: it shows its background alone, and a

@@ -39,14 +39,14 @@ int waitTimeout(std::optional<HostClock::time_point> until, HostClock::time_poin
 constexpr std::chrono::milliseconds foregroundAnswerWait{500};
 
 // Asks the terminal for its default foreground and waits for the answer to
-// end, or at most foregroundAnswerWait; returns every byte that came, the
-// answer and keys typed meanwhile, for the keyboard (which swallows the
-// answer, and its rest if it comes later).
+// end, or the status answer that follows it, or at most foregroundAnswerWait;
+// returns every byte that came, the answers and keys typed meanwhile, for the
+// keyboard (which swallows the answers, and their rests if they come later).
 std::string askForegroundColour() {
     writeAllNow(STDOUT_FILENO, foregroundQuery.data(), foregroundQuery.size());
     const HostClock::time_point until = HostClock::now() + foregroundAnswerWait;
     std::string got;
-    while (!foregroundAnswerIn(got).ended) {
+    while (!foregroundAnswerIn(got).ended && got.find(statusAnswer) == std::string::npos) {
         pollfd entry{STDIN_FILENO, POLLIN, 0};
         const int timeout = waitTimeout(until, HostClock::now());
         const int ready = timeout == 0 ? 0 : ::poll(&entry, 1, timeout);

@@ -114,6 +114,9 @@ TEST(KeyAssembly, NothingOfAForegroundAnswerBecomesAKey) {
     const std::vector<Key> keys = keysFromPieces(Pieces{{"\x1b]10;" + std::string(longestForegroundAnswer - foregroundAnswerStart.size(), 'f') + "1", 0ms}});
     EXPECT_EQ(keys, one);
     EXPECT_EQ(keysFromPieces(Pieces{{"\x1b]10;rgb:ff", 0ms}, {"1", answerPieceGap + 1ms}}), one);
+    // The status report's answer after it, in the wait or later, is no key either.
+    EXPECT_EQ(keysFromPieces(Pieces{{answer + std::string(statusAnswer) + "1", 0ms}}), one);
+    EXPECT_EQ(keysFromPieces(Pieces{{std::string(statusAnswer), 0ms}, {"1", 700ms}}), one);
     // Keys typed with it stay, in order.
     EXPECT_EQ(keysFromPieces(Pieces{{"12" + answer + "3\x1b[A", 0ms}}),
               (std::vector<Key>{characterKey('1'), characterKey('2'), characterKey('3'), extendedKey(scan::up)}));

@@ -256,6 +256,8 @@ char32_t expectedGlyph(std::uint8_t code, const TerminalTraits& traits) {
             listed = body.size() == 2 && body[0] >= '0' && body[0] <= '6' && body[1] == ' ';
         } else if (final == 'c') {
             listed = body == "?0" || body == "?2" || body == "?4";
+        } else if (final == 'n') {
+            listed = body == "5";  // the status report after the foreground query (foregroundQuery)
         }
         if (!listed) return ::testing::AssertionFailure() << "unlisted sequence ESC [" << body << final << " at " << at;
         at = end;
