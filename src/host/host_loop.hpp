@@ -249,7 +249,7 @@ private:
     void waitForInput(std::optional<HostClock::time_point> deadline) {
         std::optional<HostClock::time_point> wake = deadline;
         bool wakeDue = false;
-        const bool blinking = drawsBlink();
+        const bool blinking = drawsBlinkingCells();
         // The clock only for a deadline: a wait for the next key has none.
         if (deadline || !input_.keys.pending.empty() || blinking) {
             const HostClock::time_point now = HostClock::now();
@@ -269,11 +269,14 @@ private:
     }
 
     // The blink, where the terminal draws none: blinking cells shown as
-    // blanks in the hidden half of each cycle.
+    // blanks in the hidden half of each cycle. The phase is followed at every
+    // wait; the waits wake for its changes while anything blinks.
     bool drawsBlink() const {
         const TerminalTraits& traits = frames_.traits;
-        return !traits.blinksItself && !traits.blinksSteady && platform_.modes.outputIsTerminal && frames_.anythingShown &&
-               anyCellBlinks(frames_.lastCells);
+        return !traits.blinksItself && !traits.blinksSteady && platform_.modes.outputIsTerminal;
+    }
+    bool drawsBlinkingCells() const {
+        return drawsBlink() && frames_.anythingShown && anyCellBlinks(frames_.lastCells);
     }
 
     std::chrono::milliseconds sinceBlinkStart(HostClock::time_point now) const {
@@ -285,7 +288,7 @@ private:
         const bool hidden = blinkPhaseAt(sinceBlinkStart(HostClock::now())).hidden;
         if (hidden == frames_.blinkHidden) return;
         frames_.blinkHidden = hidden;
-        frames_.frameDue = true;
+        if (frames_.anythingShown && anyCellBlinks(frames_.lastCells)) frames_.frameDue = true;
     }
 
     bool lookMayFindInput() const { return !(platform_.modes.inputIsTerminal && input_.keyboardDrained); }

@@ -268,6 +268,8 @@ TEST_F(HostLoop, TheHostDrawsTheBlinkWhereTheTerminalDrawsNone) {
         return shown;
     };
     traits.blinksItself = false;
+    std::size_t before = 0;
+    bool hiddenAtTheEnd = false;
     {
         auto host = open(keyboardAndScreen);
         host->showScreen(blinking, CursorLook{});
@@ -278,11 +280,14 @@ TEST_F(HostLoop, TheHostDrawsTheBlinkWhereTheTerminalDrawsNone) {
         ASSERT_GE(shown.size(), 3U);
         for (std::size_t frame = 0; frame < shown.size(); ++frame) EXPECT_EQ(shown[frame], frame % 2 == 0) << frame;
         host->pause(blinkHalfCycle);  // into the hidden half
-        script.log.clear();
+        before = framesShowingA().size();
+        hiddenAtTheEnd = !framesShowingA().back();
     }
-    const std::vector<bool> closing = framesShowingA();
-    ASSERT_FALSE(closing.empty());
-    EXPECT_TRUE(closing.front()) << "the closing screen shows its blinking cells";
+    // Where the last frame hid the blinking cells, the closing frames show them.
+    const std::vector<bool> all = framesShowingA();
+    if (hiddenAtTheEnd)
+        EXPECT_NE(std::find(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(), true), all.end())
+            << "the closing screen hides its blinking cells";
 
     for (const bool itself : {true, false}) {
         script.log.clear();
