@@ -285,9 +285,10 @@ TEST_F(HostLoop, TheHostDrawsTheBlinkWhereTheTerminalDrawsNone) {
     }
     // Where the last frame hid the blinking cells, the closing frames show them.
     const std::vector<bool> all = framesShowingA();
-    if (hiddenAtTheEnd)
+    if (hiddenAtTheEnd) {
         EXPECT_NE(std::find(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(), true), all.end())
             << "the closing screen hides its blinking cells";
+    }
 
     for (const bool itself : {true, false}) {
         script.log.clear();
