@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -273,13 +274,16 @@ TEST_F(HostLoop, TheHostDrawsTheBlinkWhereTheTerminalDrawsNone) {
     {
         auto host = open(keyboardAndScreen);
         host->showScreen(blinking, CursorLook{});
-        // Shown, hidden, shown: the changes at one and two half cycles, with
-        // half a cycle to spare for a slow clock (wine's).
-        host->pause(blinkHalfCycle * 2 + blinkHalfCycle / 2);
+        // Shown, hidden, shown: a frame at each change of the phase, the
+        // frames alternating however late a slow clock (wine's) wakes.
+        const auto pauseUntil = [&](const std::function<bool()>& enough) {
+            for (int step = 0; step < 40 && !enough(); ++step) host->pause(blinkHalfCycle / 4);
+        };
+        pauseUntil([&] { return framesShowingA().size() >= 3; });
         const std::vector<bool> shown = framesShowingA();
         ASSERT_GE(shown.size(), 3U);
         for (std::size_t frame = 0; frame < shown.size(); ++frame) EXPECT_EQ(shown[frame], frame % 2 == 0) << frame;
-        host->pause(blinkHalfCycle);  // into the hidden half
+        pauseUntil([&] { return !framesShowingA().back(); });  // into the hidden half
         before = framesShowingA().size();
         hiddenAtTheEnd = !framesShowingA().back();
     }
