@@ -261,5 +261,20 @@ INSTANTIATE_TEST_SUITE_P(Answers, ForegroundAnswerAtStart,
                                                        "\x1b[2Jx\x07"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A terminal that answers only the status report after the query (as
+// rxvt-unicode 9.30 does; libvterm answers it too): its answer is no key.
+TEST(ForegroundQuery, TheStatusAnswerAfterItIsNeverTyped) {
+    SessionOptions options;
+    options.environment.term = "mlterm";
+    options.answerQueries = true;
+    PtySession session(options);
+    ASSERT_TRUE(reachTitle(session));
+    EXPECT_NE(session.received().find("\x1b]10;?\x07\x1b[5n"), std::string::npos) << "the foreground was not asked";
+    session.pump(milliseconds{300});
+    EXPECT_TRUE(session.waitForRowContaining(20, pressAnyKey, milliseconds{0})) << "a key left the title";
+    session.send("k");
+    EXPECT_TRUE(promptWaits(session, 14, desiredPrompt)) << "something was typed into the first answer";
+}
+
 }  // namespace
 }  // namespace veltrane::e2e
