@@ -10,8 +10,6 @@
 #include "calculator/build_settings.hpp"
 #include "calculator/query_refusal.hpp"
 #include "calculator/resistance_text.hpp"
-#include "numeric/number_text.hpp"
-#include "numeric/real_number.hpp"
 
 namespace veltrane {
 namespace {
@@ -127,22 +125,6 @@ std::vector<float> resistanceList(std::string_view list, std::string_view role) 
     }
 }
 
-// A percentage from 0 up to below 100, plain decimal, a % after it allowed.
-float percentage(std::string_view text, std::string_view role) {
-    std::string_view digits = text;
-    if (digits.ends_with('%')) digits.remove_suffix(1);
-    const std::size_t point = digits.find('.');
-    const bool plain = digits.find_first_not_of("0123456789.") == std::string_view::npos &&
-                       digits.find_first_of("0123456789") != std::string_view::npos &&
-                       (point == std::string_view::npos || digits.find('.', point + 1) == std::string_view::npos) &&
-                       digits.size() <= 20;
-    const float value = plain ? storeSingle(textToNumber(digits)) : -1.0f;
-    if (!plain || !(value < 100.0f)) {
-        throw QueryRefusal{std::string(role) + " " + quotedText(text) + " is no percentage from 0 to below 100"};
-    }
-    return value;
-}
-
 int candidateCount(std::string_view text) {
     int count = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
@@ -165,9 +147,9 @@ void takeOption(QueryRequest& request, std::string_view name, std::string_view v
             throw QueryRefusal{"--connect " + quotedText(value) + " is neither parallel nor series"};
         options.connection = value == "parallel" ? Connection::parallel : Connection::series;
     } else if (name == "tolerance") {
-        options.tolerance = percentage(value, "--tolerance");
+        options.tolerance = percentageFrom(value, "--tolerance");
     } else if (name == "known-tolerance") {
-        options.knownTolerance = percentage(value, "--known-tolerance");
+        options.knownTolerance = percentageFrom(value, "--known-tolerance");
     } else if (name == "stock") {
         if (value.starts_with('@')) {
             request.stockFile = std::string(value.substr(1));

@@ -19,6 +19,7 @@ namespace {
 // partner a parallel question can need is below 10^16.
 constexpr float largestValue = 1e30f;
 constexpr float smallestDesired = 0.1f;
+constexpr RaiseSite site = RaiseSite::queryArithmetic;
 
 bool isExcluded(float value, const std::vector<float>& excluded) {
     // A marking and a series entry times its decade can differ in the last bit.
@@ -44,9 +45,10 @@ Placed place(const PartnerSet& set, const PartnerValue& candidate, Extended desi
     const Extended combination = set.connection == Connection::parallel
                                      ? parallelCombination(candidate.entry, candidate.multiplier, known)
                                      : extend(candidate.value) + known;
-    const float stored = storeSingle(combination);
+    const float stored = storeSingle(combination, site);
     const bool below = compareReals(combination, desired) == Comparison::less;
-    const float distance = below ? storeSingle(desired - extend(stored)) : storeSingle(extend(stored) - desired);
+    const float distance =
+        below ? storeSingle(desired - extend(stored), site) : storeSingle(extend(stored) - desired, site);
     return {stored, below, distance};
 }
 
@@ -74,7 +76,7 @@ float errorPercentFor(const SearchResult& result) {
         compareReals(hundredths, extend(-32768.0f)) != Comparison::less) {
         return errorPercentageOf(hundredths);
     }
-    return storeSingle(std::nearbyint(roundToDouble(hundredths)) / 100.0);
+    return storeSingle(std::nearbyint(roundToDouble(hundredths)) / 100.0, site);
 }
 
 // The combination with each part at the given factor of its value.
@@ -94,8 +96,9 @@ RankedPartner ranked(const PartnerSet& set, std::size_t index, const Placed& pla
     const Extended p = extend(candidate.value);
     const Extended k = extend(known);
     // Both connections rise with each part, so the extremes are the parts' extremes.
-    partner.low = storeSingle(combinationAt(set.connection, p * set.limits.partnerLow, k * set.limits.knownLow));
-    partner.high = storeSingle(combinationAt(set.connection, p * set.limits.partnerHigh, k * set.limits.knownHigh));
+    partner.low = storeSingle(combinationAt(set.connection, p * set.limits.partnerLow, k * set.limits.knownLow), site);
+    partner.high =
+        storeSingle(combinationAt(set.connection, p * set.limits.partnerHigh, k * set.limits.knownHigh), site);
     partner.covers = !(desired < partner.low) && !(desired > partner.high);
     return partner;
 }
@@ -145,7 +148,7 @@ PartnerSet preparePartners(const QueryOptions& options) {
             for (float entry : series->values) {
                 const double product = double{entry} * double{multiplier};  // exact
                 if (!(product < double{largestValue})) break;
-                const float value = storeSingle(extend(entry) * extend(multiplier));
+                const float value = storeSingle(extend(entry) * extend(multiplier), site);
                 if (withinBounds(value, options)) {
                     set.values.push_back({entry, multiplier, value});
                 } else {
@@ -161,7 +164,7 @@ PartnerSet preparePartners(const QueryOptions& options) {
         set.texts.push_back({screenNumber(value.value), dataNumber(value.value), markingOf(value.value)});
     }
     for (int hundredths = -commonErrors; hundredths <= commonErrors; ++hundredths) {
-        const float error = storeSingle(integerToReal(static_cast<std::int16_t>(hundredths)) / extend(100.0f));
+        const float error = storeSingle(integerToReal(static_cast<std::int16_t>(hundredths)) / extend(100.0f), site);
         set.errorTexts.push_back((hundredths > 0 ? "+" : "") + screenNumber(error));
         set.errorData.push_back(dataNumber(error));
     }

@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::size_t longestValue = 64;
 constexpr std::size_t longestQuoted = 40;
+constexpr RaiseSite site = RaiseSite::resistanceValue;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -139,11 +140,26 @@ float resistanceFrom(std::string_view text, std::string_view role) {
         end = std::to_chars(end, spelled + sizeof spelled, power).ptr;
         digits = std::string_view(spelled, static_cast<std::size_t>(end - spelled));
     }
-    const double number = textToNumber(digits);
+    const double number = textToNumber(digits, site);
     if (std::isinf(static_cast<float>(number))) refuse(role, text, "is too large for a resistance");
-    const float stored = storeSingle(number);
+    const float stored = storeSingle(number, site);
     if (stored == 0.0f) refuse(role, text, "is too small for a resistance");
     return stored;
+}
+
+float percentageFrom(std::string_view text, std::string_view role) {
+    std::string_view digits = text;
+    if (digits.ends_with('%')) digits.remove_suffix(1);
+    const std::size_t point = digits.find('.');
+    const bool plain = digits.find_first_not_of("0123456789.") == std::string_view::npos &&
+                       digits.find_first_of("0123456789") != std::string_view::npos &&
+                       (point == std::string_view::npos || digits.find('.', point + 1) == std::string_view::npos) &&
+                       digits.size() <= 20;
+    const float value = plain ? storeSingle(textToNumber(digits, site), site) : -1.0f;
+    if (!plain || !(value < 100.0f)) {
+        throw QueryRefusal{std::string(role) + " " + quotedText(text) + " is no percentage from 0 to below 100"};
+    }
+    return value;
 }
 
 void appendScreenNumber(std::string& out, float value) {

@@ -16,6 +16,9 @@ inline constexpr std::string_view acceptedResistanceForms =
 // Raises QueryRefusal, naming `role` ("DESIRED", "--stock") and the text.
 float resistanceFrom(std::string_view text, std::string_view role);
 
+// A percentage from 0 up to below 100, plain decimal, a % after it allowed.
+float percentageFrom(std::string_view text, std::string_view role);
+
 // The text as a refusal quotes it: control bytes shown, a long one cut.
 std::string quotedText(std::string_view text);
 

@@ -15,7 +15,9 @@ constexpr int errorColour = colour::lightCyan;
 
 // The magnitude of a stored value; the negation is exact.
 float magnitudeOf(float value) {
-    return compareReals(extend(value), extend(0.0f)) == Comparison::less ? storeSingle(-extend(value)) : value;
+    return compareReals(extend(value), extend(0.0f)) == Comparison::less
+               ? storeSingle(-extend(value), RaiseSite::errorMagnitude)
+               : value;
 }
 
 }  // namespace
@@ -25,8 +27,8 @@ Extended errorHundredths(const SearchResult& result) {
 }
 
 float errorPercentageOf(Extended hundredths) {
-    const std::int16_t whole = roundToInteger(hundredths);
-    return storeSingle(integerToReal(whole) / extend(100.0f));
+    const std::int16_t whole = roundToInteger(hundredths, RaiseSite::errorHundredths);
+    return storeSingle(integerToReal(whole) / extend(100.0f), RaiseSite::errorPercentage);
 }
 
 float errorPercentage(const SearchResult& result) { return errorPercentageOf(errorHundredths(result)); }
@@ -35,7 +37,7 @@ void printReport(Console& console, const SearchResult& result) {
     printItems(console, {"The closest standard-value 1% resistor is", formatNumberItem(result.partner), "ohm(s)."}, true);
     printText(console, "", true);
 
-    setColour(console, errorColour);
+    setColour(console, errorColour, RaiseSite::errorLineColour);
     const float error = errorPercentage(result);
     printItems(console, {"This will result in a parallel resistance of", formatNumberItem(result.result), " ohms"}, true);
 

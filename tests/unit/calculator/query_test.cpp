@@ -22,6 +22,8 @@
 namespace veltrane {
 namespace {
 
+constexpr RaiseSite caller = RaiseSite::queryArithmetic;
+
 QueryAnswer ask(const QueryOptions& options, std::string_view desired, std::string_view known) {
     QueryAnswer answer;
     answerQuery(preparePartners(options), desired, known, answer);
@@ -77,8 +79,8 @@ TEST(Query, FirstCandidateIsTheScreensAnswerOnRandomPairs) {
         const double d = std::pow(10.0, desiredPower(random));
         std::snprintf(desired, sizeof desired, "%.6g", d);
         std::snprintf(known, sizeof known, "%.7g", std::atof(desired) * (1.0 + std::pow(10.0, ratioPower(random))));
-        const float dv = storeSingle(textToNumber(desired));
-        const float kv = storeSingle(textToNumber(known));
+        const float dv = storeSingle(textToNumber(desired, caller), caller);
+        const float kv = storeSingle(textToNumber(known, caller), caller);
         if (!(kv > dv) || dv < 0.1f || !(dv < 1e8f)) continue;
         pairs.emplace_back(desired, known);
     }
@@ -181,8 +183,8 @@ TEST(Query, KnownRankingsOfBothConnections) {
         {"e24Parallel", "E24", Connection::parallel, "4k7", "10k", {9100.0f, 8200.0f, 10000.0f, 7500.0f}},
         // 220 gives 104.76 (+4.76), 180 gives 94.74 (-5.26).
         {"e12Parallel", "E12", Connection::parallel, "100", "200", {220.0f, 180.0f, 150.0f, 270.0f}},
-        {"e96Series", "E96", Connection::series, "1000", "900", {100.0f, 102.0f, storeSingle(extend(9.76f) * extend(10.0f)),
-                                                            storeSingle(extend(9.53f) * extend(10.0f))}},
+        {"e96Series", "E96", Connection::series, "1000", "900", {100.0f, 102.0f, storeSingle(extend(9.76f) * extend(10.0f), caller),
+                                                            storeSingle(extend(9.53f) * extend(10.0f), caller)}},
         {"e6Series", "E6", Connection::series, "4k7", "3k3", {1500.0f, 1000.0f, 680.0f, 2200.0f}},
         // Larger than the screens' walk needs: an exact hit stays first.
         {"exactHit", "E96", Connection::parallel, "100", "200", {200.0f, 196.0f, 205.0f, 191.0f}},
@@ -246,8 +248,8 @@ TEST(Query, RangeIsTheCombinationWithBothPartsAtTheirLimits) {
         const RankedPartner& p = answer.partners[0];
         if (std::string_view(c.name) == "parallelKnownTighter") {
             // 98..102 beside exactly 200: 65.77..67.11, which misses 100.
-            EXPECT_EQ(p.low, storeSingle(extend(98.0f) * extend(200.0f) / extend(298.0f))) << c.name;
-            EXPECT_EQ(p.high, storeSingle(extend(102.0f) * extend(200.0f) / extend(302.0f))) << c.name;
+            EXPECT_EQ(p.low, storeSingle(extend(98.0f) * extend(200.0f) / extend(298.0f), caller)) << c.name;
+            EXPECT_EQ(p.high, storeSingle(extend(102.0f) * extend(200.0f) / extend(302.0f), caller)) << c.name;
         } else {
             EXPECT_EQ(p.low, c.low) << c.name;
             EXPECT_EQ(p.high, c.high) << c.name;

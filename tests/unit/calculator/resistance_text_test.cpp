@@ -13,8 +13,10 @@
 namespace veltrane {
 namespace {
 
+constexpr RaiseSite caller = RaiseSite::queryArithmetic;
+
 // What the screens store for an answer of these digits.
-float screensValue(const char* digits) { return storeSingle(textToNumber(digits)); }
+float screensValue(const char* digits) { return storeSingle(textToNumber(digits, caller), caller); }
 
 TEST(ResistanceText, AcceptedFormsGiveTheScreensSingleOfTheSameDigits) {
     const struct {
