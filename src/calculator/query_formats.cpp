@@ -144,9 +144,9 @@ void appendJsonStart(std::string& out, const PartnerSet& set, const QuerySource&
         appendWhole(out, source.line);
         out.push_back(',');
     }
-    out.append("\"series\":");
-    appendJsonString(out, set.name);
-    out.append(",\"connection\":\"").append(connectionName(set.connection)).append("\"");
+    // The set's name is one of ours, plain letters and digits.
+    out.append("\"series\":\"").append(set.name).append("\",\"connection\":\"");
+    out.append(connectionName(set.connection)).push_back('"');
 }
 
 }  // namespace
@@ -209,11 +209,11 @@ void appendAnswer(std::string& out, QueryFormat format, const PartnerSet& set, c
             for (std::size_t rank = 0; rank < answer.partners.size(); ++rank) {
                 const RankedPartner& p = answer.partners[rank];
                 if (rank > 0) out.push_back(',');
+                const PartnerTexts& texts = set.texts[p.index];
                 out.append("{\"rank\":");
                 appendWhole(out, rank + 1);
-                out.append(",\"partner\":");
-                out.append(set.texts[p.index].data);
-                out.append(",\"marking\":\"").append(set.texts[p.index].marking).append("\",\"combined\":");
+                out.append(",\"partner\":").append(texts.data).append(",\"marking\":\"").append(texts.marking);
+                out.append("\",\"combined\":");
                 appendDataNumber(out, p.combined);
                 out.append(",\"error_percent\":");
                 appendErrorData(out, set, p.errorPercent);
