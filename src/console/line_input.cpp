@@ -62,21 +62,33 @@ void showEdit(LineInput& input, const Text& before) {
     moveScreenCursorTo(input.console, input.place, input.edit.answer, input.edit.cursor);
 }
 
-void putGroup(LineInput& input, std::string_view group) {
+// The spaces of Tab, or of Right at the answer's end: one key, whose spaces
+// go in together or not at all.
+void putKeySpaces(LineInput& input, std::string_view spaces) {
     // Only a screen needs the answer as it was, to write again what changed.
     const Text before = input.console.modes.outputIsTerminal ? input.edit.answer : Text{};
-    if (!putCharacters(input.edit, group)) {
+    if (!putCharacters(input.edit, spaces)) {
         input.console.host.soundBell();
         return;
     }
     // Redirected output is a transcript: what goes into the answer goes there.
-    if (!input.console.modes.outputIsTerminal && !outputIsPlainTerminal(input.console)) writeText(input.console, group);
+    if (!input.console.modes.outputIsTerminal && !outputIsPlainTerminal(input.console))
+        writeText(input.console, spaces);
     showEdit(input, before);
 }
 
+// Characters typed together (held, or a paste) end as they would typed one
+// by one: those that fit go in, and the rest ring the bell once.
 void putHeldCharacters(LineInput& input) {
     if (input.held.empty()) return;
-    putGroup(input, input.held);
+    const Text before = input.console.modes.outputIsTerminal ? input.edit.answer : Text{};
+    const std::size_t put = putCharactersThatFit(input.edit, input.held);
+    if (put > 0) {
+        if (!input.console.modes.outputIsTerminal && !outputIsPlainTerminal(input.console))
+            writeText(input.console, std::string_view(input.held).substr(0, put));
+        showEdit(input, before);
+    }
+    if (put < input.held.size()) input.console.host.soundBell();
     input.held.clear();
 }
 
@@ -113,7 +125,7 @@ void actOnKey(LineInput& input, LineAction action) {
                 moveRight(edit);
                 break;
             }
-            putGroup(input, " ");  // as if the space bar had been pressed
+            putKeySpaces(input, " ");  // as if the space bar had been pressed
             return;
         case LineAction::home: moveHome(edit); break;
         case LineAction::end: moveEnd(edit); break;
@@ -121,7 +133,7 @@ void actOnKey(LineInput& input, LineAction action) {
         case LineAction::wordRight: moveWordRight(edit); break;
         case LineAction::removeToEnd: removeToEnd(edit); break;
         case LineAction::removeAll: removeAll(edit); break;
-        case LineAction::tab: putGroup(input, spacesToNextTabStop(edit)); return;
+        case LineAction::tab: putKeySpaces(input, spacesToNextTabStop(edit)); return;
         case LineAction::switchMode: edit.insertMode = !edit.insertMode; return;
         case LineAction::switchLabelLine:
             input.console.labelLine = !input.console.labelLine;
@@ -195,12 +207,9 @@ std::optional<Key> putWaitingCharacters(LineInput& input) {
         std::size_t runEnd = passedOver;
         while (runEnd < waiting.size() && putsCharacter(byteAt(runEnd))) ++runEnd;
         const std::string_view run = waiting.substr(passedOver, runEnd - passedOver);
-        const std::string_view fitting = run.substr(0, static_cast<std::size_t>(charactersThatFit(input.edit)));
-        if (!fitting.empty()) {
-            putCharacters(input.edit, fitting);
-            writeText(input.console, fitting);
-        }
-        for (std::size_t refused = fitting.size(); refused < run.size(); ++refused) host.soundBell();
+        const std::size_t put = putCharactersThatFit(input.edit, run);
+        if (put > 0) writeText(input.console, run.substr(0, put));
+        for (std::size_t refused = put; refused < run.size(); ++refused) host.soundBell();
         if (runEnd == waiting.size()) {
             host.takeInputBytes(runEnd);
             return std::nullopt;
