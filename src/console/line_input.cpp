@@ -1,6 +1,8 @@
 #include "console/line_input.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "console/answer_echo.hpp"
 #include "console/answer_edit.hpp"
@@ -175,7 +177,7 @@ Text editAnswer(Console& console) {
         if (meaning.endsInsertMode) input.edit.insertMode = false;
         if (meaning.action == LineAction::enter) {
             endLine(console);  // from where the cursor stands, not from the answer's end
-            return input.edit.answer;
+            return std::move(input.edit.answer);
         }
         if (meaning.action == LineAction::breakKey) {
             moveToAnswerEnd(input);
@@ -225,6 +227,41 @@ std::optional<Key> putWaitingCharacters(LineInput& input) {
     }
 }
 
+// Step 1: the prompt and "? ".
+void writePrompt(Console& console, std::string_view prompt) {
+    if (console.modes.outputIsTerminal) {
+        writeText(console, {prompt, "? "});
+        return;
+    }
+    writeStreamOutput(console.host, prompt);
+    writeStreamOutput(console.host, "? ");
+    console.screen.streamColumn += static_cast<int>(prompt.size()) + 2;
+}
+
+// Redirected input and output, with the whole answer read already: plain
+// characters that fit, ended by a carriage return. Taken with one scan,
+// echoed and its line ended as the keys would one by one, and given where it
+// lies in the input read (until the next read); none, and nothing taken,
+// when the answer is anything else.
+std::optional<std::string_view> takeWholeAnswer(Console& console) {
+    if (console.modes.inputIsTerminal || console.modes.outputIsTerminal || outputIsPlainTerminal(console))
+        return std::nullopt;
+    const std::string_view waiting = console.host.inputBytesWaiting();
+    const auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(waiting[at]); };
+    std::size_t start = 0;
+    while (start < waiting.size() && passedOverInStream(byteAt(start))) ++start;
+    const std::size_t longest = std::min(waiting.size(), start + static_cast<std::size_t>(longestAnswer));
+    std::size_t end = start;
+    while (end < longest && putsCharacter(byteAt(end))) ++end;
+    if (end == waiting.size() || waiting[end] != '\r') return std::nullopt;
+    const std::string_view answer = waiting.substr(start, end - start);
+    writeStreamOutput(console.host, answer);
+    console.screen.streamColumn += static_cast<int>(answer.size());
+    console.host.takeInputBytes(end + 1);
+    endLine(console);
+    return answer;
+}
+
 Text pollRedirectedInput(Console& console) {
     for (;;) {
         const StreamInput input = console.host.readInputByte();
@@ -250,9 +287,13 @@ Text pollKey(Console& console) {
 
 Text readLine(Console& console, std::string_view prompt) {
     for (;;) {
-        writeText(console, {prompt, "? "});
-        const Text answer = editAnswer(console);
-        if (std::optional<Text> value = splitAnswer(answer)) return *value;
+        writePrompt(console, prompt);
+        if (const std::optional<std::string_view> whole = takeWholeAnswer(console)) {
+            if (const std::optional<std::string_view> value = splitAnswer(*whole)) return Text(*value);
+        } else {
+            const Text answer = editAnswer(console);
+            if (const std::optional<std::string_view> value = splitAnswer(answer)) return Text(*value);
+        }
         endLine(console);
         writeText(console, "Redo from start");
         endLine(console);
