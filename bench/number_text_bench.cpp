@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "hidden_value.hpp"
-#include "numeric/number_text.hpp"
+#include "numeric/number_item.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <source_location>
 
 #include "console/line_input.hpp"
-#include "numeric/number_text.hpp"
+#include "numeric/text_to_number.hpp"
 #include "numeric/real_number.hpp"
 #include "calculator/colours.hpp"
 #include "console/text_screen.hpp"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "numeric/number_text.hpp"
+#include "numeric/number_item.hpp"
 #include "numeric/real_number.hpp"
 #include "calculator/colours.hpp"
 #include "console/text_screen.hpp"
@@ -28,20 +28,21 @@ float errorPercentage(const SearchResult& result) {
 }
 
 void printReport(Console& console, const SearchResult& result) {
-    printItems(console, {"The closest standard-value 1% resistor is", formatNumberItem(result.partner), "ohm(s)."}, true);
+    printLineWithNumber(console, "The closest standard-value 1% resistor is", numberItemOf(result.partner), "ohm(s).");
     printText(console, "", true);
 
     setColour(console, errorColour);
     const float error = errorPercentage(result);
-    printItems(console, {"This will result in a parallel resistance of", formatNumberItem(result.result), " ohms"}, true);
+    printLineWithNumber(console, "This will result in a parallel resistance of", numberItemOf(result.result), " ohms");
 
     // An error that rounds to no hundredths is not worth a line.
     const float size = magnitudeOf(error);
     if (compareReals(extend(size), extend(0.01f)) == Comparison::less) return;
-    printItems(console,
-               {"or an error of only", formatNumberItem(size),
-                result.direction == Direction::lower ? "percent lower than desired." : "percent higher than desired."},
-               true);
+    if (result.direction == Direction::lower) {
+        printLineWithNumber(console, "or an error of only", numberItemOf(size), "percent lower than desired.");
+    } else {
+        printLineWithNumber(console, "or an error of only", numberItemOf(size), "percent higher than desired.");
+    }
 }
 
 }  // namespace veltrane

@@ -1,6 +1,6 @@
 #include "console/answer_split.hpp"
 
-#include "numeric/number_text.hpp"
+#include "numeric/text_to_number.hpp"
 
 namespace veltrane {
 

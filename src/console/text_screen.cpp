@@ -113,7 +113,7 @@ void printItems(Console& console, std::initializer_list<std::string_view> items,
             writeStreamOutput(console.host, streamLineEnd);
             column = 1;
         }
-        writeStreamOutput(console.host, item);
+        if (!item.empty()) writeStreamOutput(console.host, item);
         column += static_cast<int>(item.size());
     }
     if (endsLine) {

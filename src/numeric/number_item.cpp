@@ -1,12 +1,12 @@
 // The number item: the text in which a single value is printed in a line.
 // Digit generation works on the float's exact value in integer arithmetic;
-// the layout step only sees the resulting DecimalForm.
+// the layout step only sees the resulting digits and their place.
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <string>
 
-#include "numeric/number_text.hpp"
+#include "numeric/number_item.hpp"
 #include "numeric/run_failure.hpp"
 #include "numeric/wide_unsigned.hpp"
 
@@ -107,71 +107,95 @@ bool usesPlainNotation(int lastDigitPlace, int digitsInFront) {
     return lastDigitPlace >= -7 && lastDigitPlace <= 7 && digitsInFront <= 7;
 }
 
-std::string layOutNumberItem(const DecimalForm& form) {
-    std::array<char, 16> text{};  // at most 14 are used
-    std::size_t length = 0;
-    auto put = [&](char c) { text[length++] = c; };
-    auto putZeros = [&](int count) {
-        for (; count > 0; --count) put('0');
+int digitCount(std::uint64_t digits) {
+    int n = 1;
+    while (n < 7 && digits >= tenToThe(n)) ++n;
+    return n;
+}
+
+// The item of `digits` (1 to 7 of them, no trailing zero) x 10^x.
+NumberItem layOutNumberItem(bool negative, std::uint64_t digitValue, int x) {
+    NumberItem item;
+    char* out = item.text.data();
+    // The digits as characters, most significant first.
+    const int n = digitCount(digitValue);
+    char digits[8];
+    for (int i = n - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + digitValue % 10);
+        digitValue /= 10;
+    }
+    const auto putZeros = [&](int count) {
+        for (; count > 0; --count) *out++ = '0';
+    };
+    const auto putDigits = [&](int from, int to) {
+        for (int i = from; i < to; ++i) *out++ = digits[i];
     };
 
-    put(form.negative ? '-' : ' ');
-    const int n = static_cast<int>(form.digits.size());
-    const int x = form.exponent;
+    *out++ = negative ? '-' : ' ';
     const int k = x + n;
     if (usesPlainNotation(x, k)) {
         if (k >= n) {
-            for (const char digit : form.digits) put(digit);
+            putDigits(0, n);
             putZeros(k - n);
         } else if (k > 0) {
-            for (int i = 0; i < n; ++i) {
-                if (i == k) put('.');
-                put(form.digits[static_cast<std::size_t>(i)]);
-            }
+            putDigits(0, k);
+            *out++ = '.';
+            putDigits(k, n);
         } else {
-            put('.');
+            *out++ = '.';
             putZeros(-k);
-            for (const char digit : form.digits) put(digit);
+            putDigits(0, n);
         }
     } else {
-        put(form.digits[0]);
+        *out++ = digits[0];
         if (n > 1) {
-            put('.');
-            for (int i = 1; i < n; ++i) put(form.digits[static_cast<std::size_t>(i)]);
+            *out++ = '.';
+            putDigits(1, n);
         }
         const int power = x + n - 1;
         const int magnitude = power < 0 ? -power : power;
-        put('E');
-        put(power < 0 ? '-' : '+');
-        put(static_cast<char>('0' + magnitude / 10));
-        put(static_cast<char>('0' + magnitude % 10));
+        *out++ = 'E';
+        *out++ = power < 0 ? '-' : '+';
+        *out++ = static_cast<char>('0' + magnitude / 10);
+        *out++ = static_cast<char>('0' + magnitude % 10);
     }
-    put(' ');
-    return std::string(text.data(), length);
+    *out++ = ' ';
+    item.length = static_cast<std::size_t>(out - item.text.data());
+    return item;
 }
 
-}  // namespace
+// The sign and the item's digits of a stored value; zero is the digit 0.
+struct ItemDigits {
+    bool negative = false;
+    DecimalDigits digits;
+};
 
-DecimalForm decimalFormOf(float value) {
+ItemDigits itemDigitsOfValue(float value) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     const bool negative = (bits >> 31) != 0;
     const std::uint32_t biasedExponent = (bits >> 23) & 0xFFU;
     const std::uint32_t fraction = bits & 0x7FFFFFU;
     // Stored values are always finite: storing an infinity fails first.
     if (biasedExponent == 0xFFU) raiseFailure(failure::overflow);
-    if (biasedExponent == 0 && fraction == 0) return {false, "0", 0};
+    if (biasedExponent == 0 && fraction == 0) return {false, {0, 0}};
 
     const std::uint32_t significand = biasedExponent == 0 ? fraction : (fraction | 0x800000U);
     const int binaryExponent = biasedExponent == 0 ? -149 : static_cast<int>(biasedExponent) - 150;
-    const DecimalDigits item = itemDigitsOf(leadingDigitsOf(significand, binaryExponent));
-
-    DecimalForm form;
-    form.negative = negative;
-    form.digits = std::to_string(item.digits);
-    form.exponent = item.lastDigitPlace;
-    return form;
+    return {negative, itemDigitsOf(leadingDigitsOf(significand, binaryExponent))};
 }
 
-std::string formatNumberItem(float value) { return layOutNumberItem(decimalFormOf(value)); }
+}  // namespace
+
+DecimalForm decimalFormOf(float value) {
+    const ItemDigits item = itemDigitsOfValue(value);
+    return {item.negative, std::to_string(item.digits.digits), item.digits.lastDigitPlace};
+}
+
+NumberItem numberItemOf(float value) {
+    const ItemDigits item = itemDigitsOfValue(value);
+    return layOutNumberItem(item.negative, item.digits.digits, item.digits.lastDigitPlace);
+}
+
+std::string formatNumberItem(float value) { return std::string(numberItemOf(value).view()); }
 
 }  // namespace veltrane
