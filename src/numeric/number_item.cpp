@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "numeric/number_item.hpp"
@@ -33,6 +34,7 @@ constexpr std::uint64_t tenToThe(int n) {
 using Wide = std::array<std::uint64_t, 3>;
 
 constexpr int largestFivePower = 61;
+constexpr int largestFivePowerIn64Bits = 27;
 
 constexpr std::array<Wide, largestFivePower + 1> powersOfFive = [] {
     std::array<Wide, largestFivePower + 1> powers{};
@@ -54,9 +56,14 @@ std::uint64_t scaledDown(std::uint32_t significand, int binaryExponent, int scal
         return divideWide(whole >> -scale, powersOfFive[static_cast<std::size_t>(-scale)][0]).quotient;
     }
     // 10^scale = 5^scale x 2^scale: multiply by the five part, shift by the rest.
+    const int shift = binaryExponent + scale;
+    if (scale <= largestFivePowerIn64Bits) {
+        // The usual values (from about 10^-11 up): the product fits 128 bits.
+        const Uint128 product = multiplyWide(significand, powersOfFive[static_cast<std::size_t>(scale)][0]);
+        return lowHalf(shift >= 0 ? product << shift : product >> -shift);
+    }
     Wide product = powersOfFive[static_cast<std::size_t>(scale)];
     multiplyLimbs(product, significand);  // no carry: the limbs hold 24 bits times 5^61
-    const int shift = binaryExponent + scale;
     if (shift >= 0) return product[0] << shift;
     return limbBitsFrom(product, -shift);
 }
@@ -107,6 +114,14 @@ bool usesPlainNotation(int lastDigitPlace, int digitsInFront) {
     return lastDigitPlace >= -7 && lastDigitPlace <= 7 && digitsInFront <= 7;
 }
 
+// "00" to "99".
+constexpr std::array<std::array<char, 2>, 100> digitPairs = [] {
+    std::array<std::array<char, 2>, 100> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
+    return pairs;
+}();
+
 int digitCount(std::uint64_t digits) {
     int n = 1;
     while (n < 7 && digits >= tenToThe(n)) ++n;
@@ -117,13 +132,17 @@ int digitCount(std::uint64_t digits) {
 NumberItem layOutNumberItem(bool negative, std::uint64_t digitValue, int x) {
     NumberItem item;
     char* out = item.text.data();
-    // The digits as characters, most significant first.
+    // The digits as characters, most significant first: eight places with
+    // leading zeros, two at a time, the last n of them the digits.
     const int n = digitCount(digitValue);
-    char digits[8];
-    for (int i = n - 1; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + digitValue % 10);
-        digitValue /= 10;
-    }
+    const auto high = static_cast<std::uint32_t>(digitValue / 10000);
+    const auto low = static_cast<std::uint32_t>(digitValue % 10000);
+    char places[8];
+    std::memcpy(places, digitPairs[high / 100].data(), 2);
+    std::memcpy(places + 2, digitPairs[high % 100].data(), 2);
+    std::memcpy(places + 4, digitPairs[low / 100].data(), 2);
+    std::memcpy(places + 6, digitPairs[low % 100].data(), 2);
+    const char* const digits = places + (8 - n);
     const auto putZeros = [&](int count) {
         for (; count > 0; --count) *out++ = '0';
     };

@@ -12,7 +12,7 @@ namespace {
 void formatItems(benchmark::State& state, float value) {
     for (auto _ : state) {
         veltrane::bench::hideValue(value);
-        benchmark::DoNotOptimize(veltrane::formatNumberItem(value));
+        benchmark::DoNotOptimize(veltrane::numberItemOf(value));  // what the report prints
     }
 }
 
