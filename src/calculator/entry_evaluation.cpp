@@ -30,10 +30,10 @@ EntryOutcome evaluateEntries(Console& console, std::string_view desiredAnswer, s
     const float desired = answerValue(desiredAnswer, std::source_location::current());
     const float known = answerValue(knownAnswer, std::source_location::current());
 
-    if (compareReals(extend(known), extend(desired)) != Comparison::greater) return Restart{};
+    if (compareReals(known, desired) != Comparison::greater) return Restart{};
 
     setColour(console, answerColour);
-    if (compareReals(extend(desired), extend(0.1f)) == Comparison::less) {
+    if (compareReals(desired, 0.1f) == Comparison::less) {
         printText(console, tooSmallMessage, true);
         pauseUnlessKey(console, rangeMessageHold);
         return Restart{};

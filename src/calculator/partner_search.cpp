@@ -35,36 +35,49 @@ std::optional<std::size_t> firstDecade(float desired) {
     static constexpr float decadeEnds[] = {1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f, 100000.0f, 1000000.0f, 10000000.0f,
                                            100000000.0f};
     for (std::size_t g = 0; g < std::size(decadeEnds); ++g) {
-        if (compareReals(extend(desired), extend(decadeEnds[g])) == Comparison::less) return g;
+        if (compareReals(desired, decadeEnds[g]) == Comparison::less) return g;
     }
     return std::nullopt;
 }
 
+// The entries and the multipliers widened once, for every walk.
+const std::array<Extended, entriesPerDecade> extendedEntries = [] {
+    std::array<Extended, entriesPerDecade> entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = extend(table[i]);
+    return entries;
+}();
+const std::array<Extended, decadeCount> extendedMultipliers = [] {
+    std::array<Extended, decadeCount> widened;
+    for (std::size_t g = 0; g < widened.size(); ++g) widened[g] = extend(multipliers[g]);
+    return widened;
+}();
+
 // A candidate resistor: a table entry times the decade multiplier, at a
 // place in the walk (decade times 96 plus entry).
 struct Candidate {
-    float entry;
-    float multiplier;
+    Extended entry;
+    Extended multiplier;
 };
 
 Candidate candidateAt(std::size_t place) {
     const std::size_t decade = place / entriesPerDecade;
     // Past the last decade the multiplier leaves the single range: the walk
     // fails with "Overflow", as it would on its way there.
-    const float multiplier = decade < decadeCount ? multipliers[decade]
-                                                  : storeSingle(extend(multipliers.back()) * extend(10.0f));
-    return {table[place % entriesPerDecade], multiplier};
+    const Extended multiplier = decade < decadeCount
+                                    ? extendedMultipliers[decade]
+                                    : extend(storeSingle(extendedMultipliers.back() * extend(10.0f)));
+    return {extendedEntries[place % entriesPerDecade], multiplier};
 }
 
 // The candidate in parallel with the known resistor, unrounded. Kept in
 // exactly this order: each step rounds in the extended format.
 inline Extended combinationOf(Candidate candidate, Extended known) {
-    const Extended t = extend(candidate.entry);
-    const Extended m = extend(candidate.multiplier);
+    const Extended t = candidate.entry;
+    const Extended m = candidate.multiplier;
     return t / (t * m + known) * known * m;
 }
 
-float partnerOf(Candidate candidate) { return storeSingle(extend(candidate.entry) * extend(candidate.multiplier)); }
+float partnerOf(Candidate candidate) { return storeSingle(candidate.entry * candidate.multiplier); }
 
 // ---- Where the walk stops, to within a place -------------------------------
 // The resistor that gives exactly D beside K is D K / (K - D). The walk stops
@@ -165,7 +178,7 @@ SearchResult searchFrom(float desired, float known, std::size_t startDecade) {
     const float lowerCombination = storeSingle(*under);
     const float belowBy = storeSingle(d - extend(lowerCombination));
     const float aboveBy = storeSingle(extend(upperCombination) - d);
-    if (compareReals(extend(belowBy), extend(aboveBy)) != Comparison::greater) {
+    if (compareReals(belowBy, aboveBy) != Comparison::greater) {
         return SearchResult{Direction::lower, partnerOf(candidateAt(stop - 1)), lowerCombination, desired};
     }
     return SearchResult{Direction::higher, upperPartner, upperCombination, desired};

@@ -15,16 +15,18 @@ constexpr int errorColour = colour::lightCyan;
 
 // The magnitude of a stored value; the negation is exact.
 float magnitudeOf(float value) {
-    return compareReals(extend(value), extend(0.0f)) == Comparison::less ? storeSingle(-extend(value)) : value;
+    return compareReals(value, 0.0f) == Comparison::less ? storeSingle(-extend(value)) : value;
 }
 
 }  // namespace
 
 float errorPercentage(const SearchResult& result) {
-    const Extended hundredths =
-        extend(result.result) * extend(10000.0f) / extend(result.desired) - extend(10000.0f);
+    // The constants widened once.
+    static const Extended tenThousand = extend(10000.0f);
+    static const Extended hundred = extend(100.0f);
+    const Extended hundredths = extend(result.result) * tenThousand / extend(result.desired) - tenThousand;
     const std::int16_t whole = roundToInteger(hundredths);
-    return storeSingle(integerToReal(whole) / extend(100.0f));
+    return storeSingle(integerToReal(whole) / hundred);
 }
 
 void printReport(Console& console, const SearchResult& result) {
@@ -37,7 +39,7 @@ void printReport(Console& console, const SearchResult& result) {
 
     // An error that rounds to no hundredths is not worth a line.
     const float size = magnitudeOf(error);
-    if (compareReals(extend(size), extend(0.01f)) == Comparison::less) return;
+    if (compareReals(size, 0.01f) == Comparison::less) return;
     if (result.direction == Direction::lower) {
         printLineWithNumber(console, "or an error of only", numberItemOf(size), "percent lower than desired.");
     } else {

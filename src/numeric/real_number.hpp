@@ -150,5 +150,12 @@ inline Comparison compareReals(Extended a, Extended b) {
     if (order > 0) return Comparison::greater;
     return Comparison::equal;
 }
+// Two stored singles: widening is exact, so they compare as they stand,
+// without being widened.
+inline Comparison compareReals(float a, float b) {
+    if (a < b) return Comparison::less;
+    if (a > b) return Comparison::greater;
+    return Comparison::equal;
+}
 
 }  // namespace veltrane
