@@ -300,7 +300,14 @@ Text readLine(Console& console, std::string_view prompt) {
     }
 }
 
-bool textEquals(std::string_view a, std::string_view b) { return a == b; }
+bool textEquals(std::string_view a, std::string_view b) {
+    // The answers compared are a character or two: no library call for them.
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
 
 void pauseUnlessKey(Console& console, std::chrono::milliseconds longest) {
     refreshDisplay(console);
