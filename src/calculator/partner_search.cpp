@@ -57,27 +57,41 @@ const std::array<Extended, decadeCount> extendedMultipliers = [] {
 struct Candidate {
     Extended entry;
     Extended multiplier;
+    // For the software format, their product as a double: the product of two
+    // singles is exact there, as in the extended format, and costs less.
+    double value = 0;
 };
 
 Candidate candidateAt(std::size_t place) {
     const std::size_t decade = place / entriesPerDecade;
+    const std::size_t entry = place % entriesPerDecade;
     // Past the last decade the multiplier leaves the single range: the walk
     // fails with "Overflow", as it would on its way there.
-    const Extended multiplier = decade < decadeCount
-                                    ? extendedMultipliers[decade]
-                                    : extend(storeSingle(extendedMultipliers.back() * extend(10.0f)));
-    return {extendedEntries[place % entriesPerDecade], multiplier};
+    const float multiplier =
+        decade < decadeCount ? multipliers[decade] : storeSingle(extendedMultipliers.back() * extend(10.0f));
+    Candidate candidate{extendedEntries[entry], decade < decadeCount ? extendedMultipliers[decade] : extend(multiplier)};
+    if constexpr (extendedInSoftware) candidate.value = double{table[entry]} * double{multiplier};
+    return candidate;
+}
+
+// T[i] x M, exact.
+Extended candidateValue(const Candidate& candidate) {
+    if constexpr (extendedInSoftware) return Extended(candidate.value);
+    return candidate.entry * candidate.multiplier;
 }
 
 // The candidate in parallel with the known resistor, unrounded. Kept in
 // exactly this order: each step rounds in the extended format.
-inline Extended combinationOf(Candidate candidate, Extended known) {
+inline Extended combinationOf(const Candidate& candidate, Extended known) {
     const Extended t = candidate.entry;
     const Extended m = candidate.multiplier;
-    return t / (t * m + known) * known * m;
+    return t / (candidateValue(candidate) + known) * known * m;
 }
 
-float partnerOf(Candidate candidate) { return storeSingle(candidate.entry * candidate.multiplier); }
+float partnerOf(const Candidate& candidate) {
+    if constexpr (extendedInSoftware) return storeSingle(candidate.value);  // one rounding either way
+    return storeSingle(candidate.entry * candidate.multiplier);
+}
 
 // ---- Where the walk stops, to within a place -------------------------------
 // The resistor that gives exactly D beside K is D K / (K - D). The walk stops

@@ -111,7 +111,7 @@ const std::array<Extended, largestExactPowerOfTen + 1> exactPowersOfTen = [] {
 // ---- The numeric rules, the same in both formats ----------------------------------
 
 // Widening to extended is exact, so this rounds once, as a direct narrowing would.
-float storeSingle(double value, std::source_location where) { return storeSingle(Extended(value), where); }
+
 
 double roundToDouble(Extended value) { return ExtendedSteps::toDouble(value); }
 

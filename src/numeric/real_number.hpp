@@ -119,6 +119,14 @@ private:
 // Operands of an expression: a stored float entered exactly.
 inline Extended extend(float value) { return Extended(value); }
 
+// A double widens to extended exactly, so rounding it to a single directly is
+// the same single rounding, without the extended format.
+inline float storeSingle(double value, std::source_location where) {
+    const auto stored = static_cast<float>(value);
+    if (!(stored >= -FLT_MAX && stored <= FLT_MAX)) [[unlikely]] raiseFailure(failure::overflow, where);
+    return stored;
+}
+
 inline float storeSingle(Extended value, std::source_location where) {
     const float stored = Extended::toSingle(value.value_);
     if (!(stored >= -FLT_MAX && stored <= FLT_MAX)) [[unlikely]] raiseFailure(failure::overflow, where);
