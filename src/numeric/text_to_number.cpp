@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "numeric/text_to_number.hpp"
@@ -154,10 +155,45 @@ double prefixedWholeNumber(std::string_view text, std::source_location where) {
     return value;
 }
 
+// The usual answer, read at once: nothing but digits with at most one point
+// among them, at most 18 significant. None for any other text, which the
+// full rule reads.
+std::optional<double> plainDecimal(std::string_view text) {
+    std::uint64_t mantissa = 0;
+    int digitsUsed = 0;
+    int scale = 0;
+    bool point = false;
+    for (const char c : text) {
+        if (isDecimalDigit(c)) {
+            if (mantissa == 0 && c == '0') {
+                if (point) --scale;
+                continue;
+            }
+            if (digitsUsed == significantDigitsUsed) return std::nullopt;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            ++digitsUsed;
+            if (point) --scale;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (text.empty() || (point && text.size() == 1)) return std::nullopt;  // no digit at all
+    // A whole number below 2^53 is its own double, as its extended value
+    // rounds to.
+    constexpr std::uint64_t exactInDouble = std::uint64_t{1} << 53;
+    if (scale == 0 && mantissa < exactInDouble) return static_cast<double>(mantissa);
+    return roundToDouble(scaleByPowerOfTen(Extended(mantissa), scale));
+}
+
 }  // namespace
 
 double textToNumber(std::string_view text, std::source_location where) {
     while (!text.empty() && isLeadingBlank(text.front())) text.remove_prefix(1);
+    if (text.size() <= longestNumber) {
+        if (const std::optional<double> value = plainDecimal(text)) return *value;
+    }
     if (!text.empty() && text.front() == '&') return prefixedWholeNumber(text.substr(1), where);
     return decimalNumber(text.substr(0, std::min(text.size(), longestNumber)), where);
 }
