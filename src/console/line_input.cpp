@@ -64,35 +64,10 @@ void showEdit(LineInput& input, const Text& before) {
     moveScreenCursorTo(input.console, input.place, input.edit.answer, input.edit.cursor);
 }
 
-// The spaces of Tab, or of Right at the answer's end: one key, whose spaces
-// go in together or not at all.
-void putKeySpaces(LineInput& input, std::string_view spaces) {
-    // Only a screen needs the answer as it was, to write again what changed.
-    const Text before = input.console.modes.outputIsTerminal ? input.edit.answer : Text{};
-    if (!putCharacters(input.edit, spaces)) {
-        input.console.host.soundBell();
-        return;
-    }
-    // Redirected output is a transcript: what goes into the answer goes there.
-    if (!input.console.modes.outputIsTerminal && !outputIsPlainTerminal(input.console))
-        writeText(input.console, spaces);
-    showEdit(input, before);
-}
-
-// Characters typed together (held, or a paste) end as they would typed one
-// by one: those that fit go in, and the rest ring the bell once.
-void putHeldCharacters(LineInput& input) {
-    if (input.held.empty()) return;
-    const Text before = input.console.modes.outputIsTerminal ? input.edit.answer : Text{};
-    const std::size_t put = putCharactersThatFit(input.edit, input.held);
-    if (put > 0) {
-        if (!input.console.modes.outputIsTerminal && !outputIsPlainTerminal(input.console))
-            writeText(input.console, std::string_view(input.held).substr(0, put));
-        showEdit(input, before);
-    }
-    if (put < input.held.size()) input.console.host.soundBell();
-    input.held.clear();
-}
+// Putting characters in: a key's spaces whole, characters that came together
+// as typed one by one (below, beside the redirected answers' runs).
+void putKeySpaces(LineInput& input, std::string_view spaces);
+void putHeldCharacters(LineInput& input);
 
 void holdCharacter(LineInput& input, std::uint8_t code) {
     if (input.held.size() == mostHeldCharacters) putHeldCharacters(input);
@@ -150,6 +125,17 @@ void actOnKey(LineInput& input, LineAction action) {
     showEdit(input, before);
 }
 
+// Step 1: the prompt and "? ".
+void writePrompt(Console& console, std::string_view prompt) {
+    if (console.modes.outputIsTerminal) {
+        writeText(console, {prompt, "? "});
+        return;
+    }
+    writeStreamOutput(console.host, prompt);
+    writeStreamOutput(console.host, "? ");
+    console.screen.streamColumn += static_cast<int>(prompt.size()) + 2;
+}
+
 std::optional<Key> putWaitingCharacters(LineInput& input);
 
 // Steps 2 to 4 of a line input: from an empty answer to Enter and its end
@@ -186,6 +172,36 @@ Text editAnswer(Console& console) {
         }
         actOnKey(input, meaning.action);
     }
+}
+
+// The spaces of Tab, or of Right at the answer's end: one key, whose spaces
+// go in together or not at all.
+void putKeySpaces(LineInput& input, std::string_view spaces) {
+    // Only a screen needs the answer as it was, to write again what changed.
+    const Text before = input.console.modes.outputIsTerminal ? input.edit.answer : Text{};
+    if (!putCharacters(input.edit, spaces)) {
+        input.console.host.soundBell();
+        return;
+    }
+    // Redirected output is a transcript: what goes into the answer goes there.
+    if (!input.console.modes.outputIsTerminal && !outputIsPlainTerminal(input.console))
+        writeText(input.console, spaces);
+    showEdit(input, before);
+}
+
+// Characters typed together (held, or a paste) end as they would typed one
+// by one: those that fit go in, and the rest ring the bell once.
+void putHeldCharacters(LineInput& input) {
+    if (input.held.empty()) return;
+    const Text before = input.console.modes.outputIsTerminal ? input.edit.answer : Text{};
+    const std::size_t put = putCharactersThatFit(input.edit, input.held);
+    if (put > 0) {
+        if (!input.console.modes.outputIsTerminal && !outputIsPlainTerminal(input.console))
+            writeText(input.console, std::string_view(input.held).substr(0, put));
+        showEdit(input, before);
+    }
+    if (put < input.held.size()) input.console.host.soundBell();
+    input.held.clear();
 }
 
 // Redirected input and output: no key is ever waiting and nothing is drawn,
@@ -225,17 +241,6 @@ std::optional<Key> putWaitingCharacters(LineInput& input) {
         host.takeInputBytes(runEnd + 1);
         return characterKey(next);
     }
-}
-
-// Step 1: the prompt and "? ".
-void writePrompt(Console& console, std::string_view prompt) {
-    if (console.modes.outputIsTerminal) {
-        writeText(console, {prompt, "? "});
-        return;
-    }
-    writeStreamOutput(console.host, prompt);
-    writeStreamOutput(console.host, "? ");
-    console.screen.streamColumn += static_cast<int>(prompt.size()) + 2;
 }
 
 // Redirected input and output, with the whole answer read already: plain
