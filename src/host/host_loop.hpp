@@ -239,6 +239,8 @@ private:
     bool lookMayFindInput() const { return !(platform_.modes.inputIsTerminal && input_.keyboardDrained); }
 
     bool takeInput(std::optional<HostClock::time_point> until) {
+        // A read that fails ends the run from the platform, with what is buffered.
+        takeInRoom();
         input_.keyboardDrained = false;  // until the platform says so again
         const bool came = platform_.takeInput(input_, until);
         if (std::exchange(input_.refusedKey, false)) soundBell();
