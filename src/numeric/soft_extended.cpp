@@ -204,11 +204,11 @@ constexpr int doubleExponentBits = 11;
 
 }  // namespace
 
-SoftExtended softFromFloat(float value) {
+SoftExtended softFromFloatInFull(float value) {
     return widened<floatPrecision, floatExponentBits>(std::bit_cast<std::uint32_t>(value));
 }
 
-SoftExtended softFromDouble(double value) {
+SoftExtended softFromDoubleInFull(double value) {
     return widened<doublePrecision, doubleExponentBits>(std::bit_cast<std::uint64_t>(value));
 }
 
@@ -232,7 +232,7 @@ SoftExtended softSubtract(SoftExtended a, SoftExtended b) {
     return softAdd(a, isNotANumber(b) ? b : softNegate(b));
 }
 
-SoftExtended softMultiply(SoftExtended a, SoftExtended b) {
+SoftExtended softMultiplyInFull(SoftExtended a, SoftExtended b) {
     if (isNotANumber(a) || isNotANumber(b)) return propagated(a, b);
     const bool negative = isNegative(a) != isNegative(b);
     if (isSpecial(a) || isSpecial(b)) return isZero(a) || isZero(b) ? indefinite : infinity(negative);
@@ -243,7 +243,7 @@ SoftExtended softMultiply(SoftExtended a, SoftExtended b) {
     return rounded(negative, x.exponent + y.exponent + 1, product, false);
 }
 
-SoftExtended softDivide(SoftExtended a, SoftExtended b) {
+SoftExtended softDivideInFull(SoftExtended a, SoftExtended b) {
     if (isNotANumber(a) || isNotANumber(b)) return propagated(a, b);
     const bool negative = isNegative(a) != isNegative(b);
     if (isSpecial(a)) return isSpecial(b) ? indefinite : infinity(negative);
@@ -286,7 +286,7 @@ std::partial_ordering softCompare(SoftExtended a, SoftExtended b) {
     return isNegative(a) ? 0 <=> magnitude : magnitude;
 }
 
-float softToFloat(SoftExtended value) {
+float softToFloatInFull(SoftExtended value) {
     return std::bit_cast<float>(static_cast<std::uint32_t>(narrowed<floatPrecision, floatExponentBits>(value)));
 }
 
