@@ -219,7 +219,7 @@ SoftExtended softFromInteger(std::int64_t value) {
 
 SoftExtended softFromUnsigned(std::uint64_t value) { return fromUnsigned(false, value); }
 
-SoftExtended softAdd(SoftExtended a, SoftExtended b) {
+SoftExtended softAddInFull(SoftExtended a, SoftExtended b) {
     if (isNotANumber(a) || isNotANumber(b)) return propagated(a, b);
     if (isSpecial(a) && isSpecial(b)) return isNegative(a) == isNegative(b) ? a : indefinite;
     if (isSpecial(a)) return a;
@@ -227,10 +227,6 @@ SoftExtended softAdd(SoftExtended a, SoftExtended b) {
     return sum(a, b);
 }
 
-// A not-a-number keeps its sign: only a number is negated.
-SoftExtended softSubtract(SoftExtended a, SoftExtended b) {
-    return softAdd(a, isNotANumber(b) ? b : softNegate(b));
-}
 
 SoftExtended softMultiplyInFull(SoftExtended a, SoftExtended b) {
     if (isNotANumber(a) || isNotANumber(b)) return propagated(a, b);

@@ -32,8 +32,8 @@ SoftExtended softFromUnsigned(std::uint64_t value);
 // nonzero dividend over zero; an invalid operation (0/0, infinity minus
 // infinity, zero times infinity, infinity over infinity) gives the x87's
 // default not-a-number, and a not-a-number operand comes back quiet.
-SoftExtended softAdd(SoftExtended a, SoftExtended b);
-SoftExtended softSubtract(SoftExtended a, SoftExtended b);
+inline SoftExtended softAdd(SoftExtended a, SoftExtended b);
+inline SoftExtended softSubtract(SoftExtended a, SoftExtended b);
 inline SoftExtended softMultiply(SoftExtended a, SoftExtended b);
 inline SoftExtended softDivide(SoftExtended a, SoftExtended b);
 
@@ -66,6 +66,7 @@ SoftExtended softRoundToWhole(SoftExtended value);
 
 SoftExtended softFromFloatInFull(float value);
 SoftExtended softFromDoubleInFull(double value);
+SoftExtended softAddInFull(SoftExtended a, SoftExtended b);
 SoftExtended softMultiplyInFull(SoftExtended a, SoftExtended b);
 SoftExtended softDivideInFull(SoftExtended a, SoftExtended b);
 float softToFloatInFull(SoftExtended value);
@@ -99,6 +100,47 @@ inline SoftExtended softFromDouble(double value) {
     const auto sign = static_cast<std::uint16_t>((bits >> 48) & soft::signBit);
     return {soft::integerBit | ((bits & ((std::uint64_t{1} << 52) - 1)) << 11),
             static_cast<std::uint16_t>(sign | (field - 1023 + soft::bias))};
+}
+
+inline SoftExtended softAdd(SoftExtended a, SoftExtended b) {
+    const int ea = a.signAndExponent & soft::exponentField;
+    const int eb = b.signAndExponent & soft::exponentField;
+    // Operands less than 64 binades apart: the smaller one, aligned below 63
+    // guard bits, loses nothing, so the sum or difference is exact before
+    // its one rounding.
+    if (soft::isNormal(a) && soft::isNormal(b) && ea - eb < 64 && eb - ea < 64) {
+        const bool aLarger = ea > eb || (ea == eb && a.significand >= b.significand);
+        const SoftExtended& x = aLarger ? a : b;
+        const SoftExtended& y = aLarger ? b : a;
+        const int ex = aLarger ? ea : eb;
+        const int ey = aLarger ? eb : ea;
+        const Uint128 larger = Uint128{x.significand} << 63;
+        const Uint128 smaller = (Uint128{y.significand} << 63) >> (ex - ey);
+        const bool sameSign = ((a.signAndExponent ^ b.signAndExponent) & soft::signBit) == 0;
+        Uint128 bits = sameSign ? larger + smaller : larger - smaller;
+        if (bits == Uint128{}) return {0, 0};  // an exact cancellation is +0
+        const int top = highHalf(bits) != 0 ? std::countl_zero(highHalf(bits)) : 64 + std::countl_zero(lowHalf(bits));
+        int biased = ex + 1 - top;
+        if (biased >= 1) {
+            bits = bits << top;
+            std::uint64_t kept = highHalf(bits);
+            const std::uint64_t rest = lowHalf(bits);
+            if ((rest >> 63) != 0 && ((rest << 1) != 0 || (kept & 1U) != 0) && ++kept == 0) {
+                kept = soft::integerBit;
+                ++biased;
+            }
+            if (biased < soft::exponentField) {
+                return {kept, static_cast<std::uint16_t>((x.signAndExponent & soft::signBit) | biased)};
+            }
+        }
+    }
+    return softAddInFull(a, b);
+}
+
+// A not-a-number keeps its sign: only a number is negated.
+inline SoftExtended softSubtract(SoftExtended a, SoftExtended b) {
+    const bool notANumber = (b.signAndExponent & soft::exponentField) == soft::exponentField && (b.significand << 1) != 0;
+    return softAdd(a, notANumber ? b : softNegate(b));
 }
 
 inline SoftExtended softMultiply(SoftExtended a, SoftExtended b) {
