@@ -155,16 +155,20 @@ double prefixedWholeNumber(std::string_view text, std::source_location where) {
     return value;
 }
 
-// The usual answer, read at once: nothing but digits with at most one point
-// among them, at most 18 significant. None for any other text, which the
-// full rule reads.
+// The usual answer, read at once: digits with at most one point among them
+// (at most 18 significant), and perhaps an exponent letter with its sign and
+// digits, nothing else. None for any other text, which the full rule reads.
 std::optional<double> plainDecimal(std::string_view text) {
     std::uint64_t mantissa = 0;
     int digitsUsed = 0;
     int scale = 0;
     bool point = false;
-    for (const char c : text) {
+    bool anyDigit = false;
+    std::size_t at = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
         if (isDecimalDigit(c)) {
+            anyDigit = true;
             if (mantissa == 0 && c == '0') {
                 if (point) --scale;
                 continue;
@@ -176,15 +180,30 @@ std::optional<double> plainDecimal(std::string_view text) {
         } else if (c == '.' && !point) {
             point = true;
         } else {
-            return std::nullopt;
+            break;
         }
     }
-    if (text.empty() || (point && text.size() == 1)) return std::nullopt;  // no digit at all
+    if (!anyDigit) return std::nullopt;
+    int exponent = 0;
+    if (at < text.size()) {
+        if (!isExponentLetter(text[at])) return std::nullopt;
+        ++at;
+        bool negativeExponent = false;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) negativeExponent = text[at++] == '-';
+        for (; at < text.size(); ++at) {
+            if (!isDecimalDigit(text[at])) return std::nullopt;
+            exponent = std::min(exponent * 10 + (text[at] - '0'), largestExponent);
+        }
+        if (negativeExponent) exponent = -exponent;
+    }
+    if (mantissa == 0) return 0.0;
     // A whole number below 2^53 is its own double, as its extended value
     // rounds to.
     constexpr std::uint64_t exactInDouble = std::uint64_t{1} << 53;
-    if (scale == 0 && mantissa < exactInDouble) return static_cast<double>(mantissa);
-    return roundToDouble(scaleByPowerOfTen(Extended(mantissa), scale));
+    if (exponent + scale == 0 && mantissa < exactInDouble) return static_cast<double>(mantissa);
+    const double value = roundToDouble(scaleByPowerOfTen(Extended(mantissa), exponent + scale));
+    if (value >= DBL_MAX) return std::nullopt;  // the full rule reports it
+    return value;
 }
 
 }  // namespace
