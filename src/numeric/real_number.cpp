@@ -144,7 +144,6 @@ std::int16_t roundToInteger(Extended value, std::source_location where) {
     return static_cast<std::int16_t>(ExtendedSteps::toDouble(rounded));
 }
 
-Extended integerToReal(std::int16_t value) { return Extended(std::int64_t{value}); }
 
 bool setUpNumericMode() {
 #if !defined(VELTRANE_EXTENDED_IN_SOFTWARE)

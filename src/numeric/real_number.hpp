@@ -144,7 +144,7 @@ Extended scaleByPowerOfTen(Extended mantissa, int exponent);
 // result lies outside -32768 to 32767.
 std::int16_t roundToInteger(Extended value, std::source_location where = std::source_location::current());
 // Exact.
-Extended integerToReal(std::int16_t value);
+inline Extended integerToReal(std::int16_t value) { return Extended(std::int64_t{value}); }
 
 // Sets the numeric mode (round to nearest, ties to even, full 64-bit
 // significand) and tells whether this machine provides it. The software
