@@ -99,9 +99,12 @@ DecimalDigits itemDigitsOf(DecimalDigits seventeen) {
         seven = tenToThe(6);
         ++place;
     }
-    while (seven % 10 == 0) {
-        seven /= 10;
-        ++place;
+    // Up to six trailing zeros, four, two and one at a time.
+    for (const int zeros : {4, 2, 1}) {
+        if (seven % tenToThe(zeros) == 0) {
+            seven /= tenToThe(zeros);
+            place += zeros;
+        }
     }
     return {seven, place};
 }
