@@ -60,6 +60,12 @@ struct Candidate {
     // For the software format, their product as a double: the product of two
     // singles is exact there, as in the extended format, and costs less.
     double value = 0;
+
+    Candidate(Extended widenedEntry, Extended widenedMultiplier, double product = 0)
+        : entry(widenedEntry), multiplier(widenedMultiplier), value(product) {}
+    // From the two singles themselves.
+    Candidate(float entrySingle, float multiplierSingle)
+        : Candidate(extend(entrySingle), extend(multiplierSingle), double{entrySingle} * double{multiplierSingle}) {}
 };
 
 Candidate candidateAt(std::size_t place) {
