@@ -74,7 +74,8 @@ Candidate candidateAt(std::size_t place) {
     // Past the last decade the multiplier leaves the single range: the walk
     // fails with "Overflow", as it would on its way there.
     const float multiplier =
-        decade < decadeCount ? multipliers[decade] : storeSingle(extendedMultipliers.back() * extend(10.0f));
+        decade < decadeCount ? multipliers[decade]
+                             : storeSingle(extendedMultipliers.back() * extend(10.0f), RaiseSite::multiplierPastLastDecade);
     Candidate candidate{extendedEntries[entry], decade < decadeCount ? extendedMultipliers[decade] : extend(multiplier)};
     if constexpr (extendedInSoftware) candidate.value = double{table[entry]} * double{multiplier};
     return candidate;
@@ -95,8 +96,8 @@ inline Extended combinationOf(const Candidate& candidate, Extended known) {
 }
 
 float partnerOf(const Candidate& candidate) {
-    if constexpr (extendedInSoftware) return storeSingle(candidate.value);  // one rounding either way
-    return storeSingle(candidate.entry * candidate.multiplier);
+    if constexpr (extendedInSoftware) return storeSingle(candidate.value, RaiseSite::partnerValue);  // one rounding either way
+    return storeSingle(candidate.entry * candidate.multiplier, RaiseSite::partnerValue);
 }
 
 // ---- Where the walk stops, to within a place -------------------------------
@@ -189,15 +190,15 @@ SearchResult searchFrom(float desired, float known, std::size_t startDecade) {
         }
     }
 
-    const float upperCombination = storeSingle(reached);
+    const float upperCombination = storeSingle(reached, RaiseSite::upperCombination);
     const float upperPartner = partnerOf(candidateAt(stop));
     // A known resistor so large that adding the first candidate to it is lost
     // in rounding can stop the search at once: then there is nothing below.
     if (!under) return SearchResult{Direction::higher, upperPartner, upperCombination, desired};
 
-    const float lowerCombination = storeSingle(*under);
-    const float belowBy = storeSingle(d - extend(lowerCombination));
-    const float aboveBy = storeSingle(extend(upperCombination) - d);
+    const float lowerCombination = storeSingle(*under, RaiseSite::lowerCombination);
+    const float belowBy = storeSingle(d - extend(lowerCombination), RaiseSite::lowerDistance);
+    const float aboveBy = storeSingle(extend(upperCombination) - d, RaiseSite::upperDistance);
     if (compareReals(belowBy, aboveBy) != Comparison::greater) {
         return SearchResult{Direction::lower, partnerOf(candidateAt(stop - 1)), lowerCombination, desired};
     }

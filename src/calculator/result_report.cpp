@@ -15,7 +15,8 @@ constexpr int errorColour = colour::lightCyan;
 
 // The magnitude of a stored value; the negation is exact.
 float magnitudeOf(float value) {
-    return compareReals(value, 0.0f) == Comparison::less ? storeSingle(-extend(value)) : value;
+    return compareReals(value, 0.0f) == Comparison::less ? storeSingle(-extend(value), RaiseSite::errorMagnitude)
+                                                         : value;
 }
 
 }  // namespace
@@ -25,15 +26,15 @@ float errorPercentage(const SearchResult& result) {
     static const Extended tenThousand = extend(10000.0f);
     static const Extended hundred = extend(100.0f);
     const Extended hundredths = extend(result.result) * tenThousand / extend(result.desired) - tenThousand;
-    const std::int16_t whole = roundToInteger(hundredths);
-    return storeSingle(integerToReal(whole) / hundred);
+    const std::int16_t whole = roundToInteger(hundredths, RaiseSite::errorHundredths);
+    return storeSingle(integerToReal(whole) / hundred, RaiseSite::errorPercentage);
 }
 
 void printReport(Console& console, const SearchResult& result) {
     printLineWithNumber(console, "The closest standard-value 1% resistor is", numberItemOf(result.partner), "ohm(s).");
     printText(console, "", true);
 
-    setColour(console, errorColour);
+    setColour(console, errorColour, RaiseSite::errorLineColour);
     const float error = errorPercentage(result);
     printLineWithNumber(console, "This will result in a parallel resistance of", numberItemOf(result.result), " ohms");
 

@@ -87,7 +87,7 @@ void drawFixedScreen(Console& console, const FixedScreen& screen) {
     // Redirected output gets the lines in one piece, and the colour and the
     // cursor as the steps leave them.
     if (printWholeLines(console, screen.streamText)) {
-        if (screen.lastColour >= 0) setColour(console, screen.lastColour);
+        if (screen.lastColour >= 0) setColour(console, screen.lastColour, RaiseSite::screenStepColour);
         if (screen.lastRow > 0) {
             console.screen.row = screen.lastRow;
             console.screen.column = screen.lastColumn;
@@ -97,8 +97,10 @@ void drawFixedScreen(Console& console, const FixedScreen& screen) {
     for (const ScreenStep& step : screen.steps) {
         switch (step.kind) {
             case ScreenStep::Kind::clear: clearScreen(console); break;
-            case ScreenStep::Kind::colour: setColour(console, step.colour); break;
-            case ScreenStep::Kind::position: positionCursor(console, step.row, step.column); break;
+            case ScreenStep::Kind::colour: setColour(console, step.colour, RaiseSite::screenStepColour); break;
+            case ScreenStep::Kind::position:
+                positionCursor(console, step.row, step.column, RaiseSite::screenStepPosition);
+                break;
             case ScreenStep::Kind::line: printText(console, step.line, true); break;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Text to numbers, exactly as the user's answers are read.
-#include <source_location>
 #include <string_view>
+
+#include "numeric/raise_sites.hpp"
 
 namespace veltrane {
 
@@ -12,6 +13,6 @@ constexpr bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n
 
 // The text-to-number rule. Gives 0 for text that holds no number; fails with
 // "Overflow" or "Type mismatch".
-double textToNumber(std::string_view text, std::source_location where = std::source_location::current());
+double textToNumber(std::string_view text, RaiseSite where);
 
 }  // namespace veltrane
