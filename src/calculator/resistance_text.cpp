@@ -9,7 +9,8 @@
 
 #include "calculator/query_refusal.hpp"
 #include "console/outside_text.hpp"
-#include "numeric/number_text.hpp"
+#include "numeric/number_item.hpp"
+#include "numeric/text_to_number.hpp"
 #include "numeric/real_number.hpp"
 
 namespace veltrane {
@@ -163,16 +164,18 @@ float percentageFrom(std::string_view text, std::string_view role) {
 }
 
 void appendScreenNumber(std::string& out, float value) {
-    const std::string item = formatNumberItem(value);
-    const std::size_t start = item.front() == ' ' ? 1 : 0;
-    out.append(item, start, item.size() - 1 - start);
+    const NumberItem item = numberItemOf(value);
+    const std::string_view text = item.view();
+    const std::size_t start = text.front() == ' ' ? 1 : 0;
+    out.append(text.substr(start, text.size() - 1 - start));
 }
 
 void appendDataNumber(std::string& out, float value) {
-    const std::string item = formatNumberItem(value);
-    if (item.front() == '-') out.push_back('-');
-    if (item[1] == '.') out.push_back('0');
-    out.append(item, 1, item.size() - 2);
+    const NumberItem item = numberItemOf(value);
+    const std::string_view text = item.view();
+    if (text.front() == '-') out.push_back('-');
+    if (text[1] == '.') out.push_back('0');
+    out.append(text.substr(1, text.size() - 2));
 }
 
 std::string screenNumber(float value) {

@@ -15,7 +15,8 @@
 #include "calculator/query_formats.hpp"
 #include "calculator/query_refusal.hpp"
 #include "calculator/resistance_text.hpp"
-#include "numeric/number_text.hpp"
+#include "numeric/number_item.hpp"
+#include "numeric/text_to_number.hpp"
 #include "numeric/real_number.hpp"
 #include "whole_run.hpp"
 
