@@ -19,6 +19,7 @@ namespace {
 // partner a parallel question can need is below 10^16.
 constexpr float largestValue = 1e30f;
 constexpr float smallestDesired = 0.1f;
+constexpr float largestDesired = 100000000.0f;  // where the screens' decades end
 constexpr RaiseSite site = RaiseSite::queryArithmetic;
 
 bool isExcluded(float value, const std::vector<float>& excluded) {
@@ -105,7 +106,7 @@ RankedPartner ranked(const PartnerSet& set, std::size_t index, const Placed& pla
 
 void checkValues(const PartnerSet& set, float desired, float known) {
     if (desired < smallestDesired) throw QueryRefusal{"DESIRED " + screenNumber(desired) + " is below 0.1 ohm"};
-    if (!decadeMultiplier(desired)) throw QueryRefusal{"DESIRED " + screenNumber(desired) + " is not below 100 megohms"};
+    if (!(desired < largestDesired)) throw QueryRefusal{"DESIRED " + screenNumber(desired) + " is not below 100 megohms"};
     if (!(known < largestValue)) throw QueryRefusal{"KNOWN " + screenNumber(known) + " is not below 1E+30 ohms"};
     if (set.connection == Connection::parallel && !(known > desired)) {
         throw QueryRefusal{"KNOWN " + screenNumber(known) + " is not above DESIRED " + screenNumber(desired) +

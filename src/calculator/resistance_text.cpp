@@ -25,6 +25,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // The unit a value may end with: ohm, ohms (any case), or the sign as Greek
 // capital omega or as the ohm sign.
 std::string_view withoutUnit(std::string_view text) {
+    if (!text.empty() && isDigit(text.back())) return text;
     for (std::string_view sign : {std::string_view("\xCE\xA9"), std::string_view("\xE2\x84\xA6")}) {
         if (text.ends_with(sign)) return text.substr(0, text.size() - sign.size());
     }
