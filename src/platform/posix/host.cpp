@@ -96,7 +96,9 @@ struct PosixPlatform {
     TerminalTraits traits;
     DescribedKeys terminalKeys;  // what the terminal's description says its keys send
     bool lineFeedIsEnter = false;  // the terminal's keyboard sends LF for Enter
-    std::string earlyKeyBytes;     // read while the terminal was asked at start: keys, and its answer, which the keyboard swallows
+    // Read while the terminal was asked at start: keys, and its answers, which
+    // the keyboard swallows.
+    std::string earlyKeyBytes;
     std::optional<termios> savedModes;  // set when the keyboard is a terminal in raw mode
     bool givenBack = false;             // continued in the background: the terminal is not ours
     // Events already acted on, against the handlers' counters.
