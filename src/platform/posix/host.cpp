@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "platform/posix/output.hpp"
 #include "platform/posix/standard_descriptors.hpp"
 #include "platform/posix/terminal_description_reader.hpp"
+#include "platform/posix/wait.hpp"
 #include "platform/posix/window.hpp"
 
 namespace veltrane {
@@ -27,7 +27,7 @@ namespace {
 
 bool hostOpen = false;
 
-// Milliseconds for poll() until `until` (rounded up, so the wait never ends
+// Milliseconds to wait until `until` (rounded up, so the wait never ends
 // early and loops); -1 waits for ever.
 int waitTimeout(std::optional<HostClock::time_point> until, HostClock::time_point now) {
     if (!until) return -1;
@@ -49,12 +49,12 @@ ForegroundAnswer askForegroundColour() {
     for (;;) {
         ForegroundAnswer answer = foregroundAnswerIn(got);
         if (answer.ended) return answer;
-        pollfd entry{STDIN_FILENO, POLLIN, 0};
+        WaitEntry entry{STDIN_FILENO};
         const int timeout = waitTimeout(until, HostClock::now());
-        const int ready = timeout == 0 ? 0 : ::poll(&entry, 1, timeout);
+        const int ready = timeout == 0 ? 0 : waitForDescriptors({&entry, 1}, timeout);
         if (ready < 0 && errno == EINTR) continue;
         // A cut answer is no colour, and not keys either.
-        if (ready <= 0 || (entry.revents & POLLIN) == 0) return foregroundAnswerIn(got);
+        if (ready <= 0 || !entry.ready) return foregroundAnswerIn(got);
         std::array<char, 256> bytes;
         const ssize_t length = ::read(STDIN_FILENO, bytes.data(), bytes.size());
         if (length < 0 && errno == EINTR) continue;
@@ -63,13 +63,11 @@ ForegroundAnswer askForegroundColour() {
     }
 }
 
-bool readable(const pollfd& entry) { return (entry.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0; }
-
 // Below this a read is typing rather than a piece of a paste.
 constexpr std::size_t pastePiece = 1024;
 
-void readKeyboard(HostInput& input, const pollfd& entry) {
-    if (entry.revents & POLLNVAL) endOnHangup();  // the keyboard's descriptor is gone
+void readKeyboard(HostInput& input, const WaitEntry& entry) {
+    if (entry.gone) endOnHangup();  // the keyboard's descriptor is gone
     std::array<char, 4096> bytes;
     const ssize_t got = ::read(STDIN_FILENO, bytes.data(), bytes.size());
     if (got > 0) {
@@ -127,7 +125,7 @@ struct PosixPlatform {
         }
         if (modes.outputIsTerminal) emergency.drawingFd = STDOUT_FILENO;
         // Handlers first, so that no way out finds the modes changed and unknown.
-        installEvents();
+        installEvents(modes.inputIsTerminal || modes.outputIsTerminal);
         // Whatever way the process ends through exit(), the terminal comes back.
         static const bool exitHookSet = std::atexit(giveBackAtExit) == 0;
         (void)exitHookSet;
@@ -153,12 +151,12 @@ struct PosixPlatform {
     }
 
     ~PosixPlatform() {
+        removeEvents();  // first: the keyboard's signals come back with the modes
         if (emergency.modesTaken) {
             if (!givenBack && savedModes && ownsTerminal(STDIN_FILENO) && !applyModes(STDIN_FILENO, *savedModes))
                 endOnModesFailure(errno);
             emergency.modesTaken = 0;
         }
-        removeEvents();
         emergency.modesFd = -1;
         emergency.drawingFd = -1;
         hostOpen = false;
@@ -166,25 +164,25 @@ struct PosixPlatform {
     PosixPlatform(const PosixPlatform&) = delete;
     PosixPlatform& operator=(const PosixPlatform&) = delete;
 
-    // One poll() over the input and the self-pipe; true when it found
+    // One wait over the input and the self-pipe; true when it found
     // something (bytes, a wake-up, a signal). Redirected input is read only
     // when what was read before is used up.
     bool takeInput(HostInput& input, std::optional<HostClock::time_point> until) {
         const int timeout = until ? waitTimeout(until, HostClock::now()) : -1;  // no clock for a wait without end
-        std::array<pollfd, 2> entries{};
-        nfds_t count = 0;
+        std::array<WaitEntry, 2> entries{};
+        std::size_t count = 0;
         const bool reading = modes.inputIsTerminal || wantsMoreInput(input.stream);
-        if (reading) entries[count++] = {STDIN_FILENO, POLLIN, 0};
+        if (reading) entries[count++] = {STDIN_FILENO};
         const bool wakeable = emergency.wakeReadFd >= 0;
-        if (wakeable) entries[count++] = {emergency.wakeReadFd, POLLIN, 0};
-        const int ready = ::poll(entries.data(), count, timeout);
+        if (wakeable) entries[count++] = {emergency.wakeReadFd};
+        const int ready = waitForDescriptors({entries.data(), count}, timeout);
         if (ready < 0) return errno == EINTR;  // a signal: its handler has counted it
         if (ready == 0) {
-            input.keyboardDrained = true;  // poll() is level-triggered: a key after this ends the next wait
+            input.keyboardDrained = true;  // the wait is level-triggered: a key after this ends the next wait
             return false;
         }
-        if (wakeable && readable(entries[count - 1])) drainWakePipe();
-        if (reading && readable(entries[0])) {
+        if (wakeable && entries[count - 1].ready) drainWakePipe();
+        if (reading && (entries[0].ready || entries[0].gone)) {
             if (modes.inputIsTerminal) {
                 readKeyboard(input, entries[0]);
             } else {
