@@ -307,6 +307,17 @@ void PtySession::send(std::string_view bytes) {
     }
 }
 
+std::size_t PtySession::sendWhatFits(std::string_view bytes) {
+    pump(milliseconds{1});
+    for (;;) {
+        const ssize_t written = write(master_, bytes.data(), bytes.size());
+        if (written >= 0) return static_cast<std::size_t>(written);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return 0;
+        fail("write to pty");
+    }
+}
+
 void PtySession::pump(milliseconds wait) {
     pollfd descriptors[2] = {{master_, POLLIN, 0}, {outputPipe_, POLLIN, 0}};
     int ready = poll(descriptors, outputPipe_ >= 0 ? 2 : 1, static_cast<int>(wait.count()));
