@@ -151,7 +151,7 @@ struct PosixPlatform {
     }
 
     ~PosixPlatform() {
-        removeEvents();  // first: the keyboard's signals come back with the modes
+        removeEvents();  // first: the keyboard's signals are ignored before the modes that raise them come back
         if (emergency.modesTaken) {
             if (!givenBack && savedModes && ownsTerminal(STDIN_FILENO) && !applyModes(STDIN_FILENO, *savedModes))
                 endOnModesFailure(errno);
