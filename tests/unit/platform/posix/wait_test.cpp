@@ -4,10 +4,13 @@
 // descriptor that is not open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include "platform/posix/wait.hpp"
@@ -73,6 +76,28 @@ TEST(WaitForDescriptors, ADescriptorNotOpenIsGoneNotAnErrorOrAWaitForEver) {
     EXPECT_TRUE(entries[0].gone);
     EXPECT_FALSE(entries[0].ready);
     EXPECT_FALSE(entries[1].gone || entries[1].ready);
+}
+
+// select() cannot hold a descriptor from FD_SETSIZE up (writing it there
+// would write past the set): such a one is waited on by poll().
+TEST(WaitForDescriptors, ADescriptorBeyondSelectsReachIsWaitedOnToo) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int high = FD_SETSIZE + 10;
+    if (limit.rlim_cur <= static_cast<rlim_t>(high)) {
+        rlimit raised = limit;
+        raised.rlim_cur = std::min<rlim_t>(limit.rlim_max, high + 1);
+        if (raised.rlim_cur <= static_cast<rlim_t>(high) || ::setrlimit(RLIMIT_NOFILE, &raised) != 0)
+            GTEST_SKIP() << "no descriptor above " << FD_SETSIZE << " may be opened here";
+    }
+    Pipe pipe;
+    ASSERT_EQ(::dup2(pipe.readEnd, high), high);
+    ASSERT_EQ(::write(pipe.writeEnd, "k", 1), 1);
+    WaitEntry entry{high};
+    EXPECT_EQ(waitForDescriptors({&entry, 1}, -1), 1);
+    EXPECT_TRUE(entry.ready);
+    ::close(high);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 }  // namespace
