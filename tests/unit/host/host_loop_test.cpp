@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -253,6 +254,63 @@ TEST_F(HostLoop, APlatformThatDrawsCellsGetsThemInsteadOfEscapeSequences) {
     host->pause(std::chrono::milliseconds(0));
     EXPECT_EQ(entriesStartingWith("cells").size(), 1U);
     EXPECT_EQ(entriesStartingWith("frame"), (std::vector<std::string>{"frame \a"}));
+}
+
+// Where the terminal draws no blink (xterm.js), the host draws it: the
+// blinking cells blank in the hidden half of each cycle, shown again at the
+// end; a terminal that blinks by itself, or a page that wants blinking
+// shown steady, gets the one frame.
+TEST_F(HostLoop, TheHostDrawsTheBlinkWhereTheTerminalDrawsNone) {
+    ScreenCells blinking;
+    blinking.at(1, 1) = Cell{'A', static_cast<std::uint8_t>(blinkBit | 7)};
+    const auto framesShowingA = [this] {
+        std::vector<bool> shown;
+        for (const std::string& frame : entriesStartingWith("frame ")) shown.push_back(frame.find('A') != std::string::npos);
+        return shown;
+    };
+    traits.blinksItself = false;
+    std::size_t before = 0;
+    bool hiddenAtTheEnd = false;
+    {
+        auto host = open(keyboardAndScreen);
+        host->showScreen(blinking, CursorLook{});
+        // Shown, hidden, shown: a frame at each change of the phase, the
+        // frames alternating however late a slow clock (wine's) wakes.
+        const auto pauseUntil = [&](const std::function<bool()>& enough) {
+            for (int step = 0; step < 40 && !enough(); ++step) host->pause(blinkHalfCycle / 4);
+        };
+        pauseUntil([&] { return framesShowingA().size() >= 3; });
+        const std::vector<bool> shown = framesShowingA();
+        ASSERT_GE(shown.size(), 3U);
+        for (std::size_t frame = 0; frame < shown.size(); ++frame) EXPECT_EQ(shown[frame], frame % 2 == 0) << frame;
+        pauseUntil([&] { return !framesShowingA().back(); });  // into the hidden half
+        before = framesShowingA().size();
+        hiddenAtTheEnd = !framesShowingA().back();
+    }
+    // Where the last frame hid the blinking cells, the closing frames show them.
+    const std::vector<bool> all = framesShowingA();
+    if (hiddenAtTheEnd) {
+        EXPECT_NE(std::find(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(), true), all.end())
+            << "the closing screen hides its blinking cells";
+    }
+
+    for (const bool itself : {true, false}) {
+        script.log.clear();
+        traits.blinksItself = itself;
+        traits.blinksSteady = !itself;
+        auto host = open(keyboardAndScreen);
+        host->showScreen(blinking, CursorLook{});
+        host->pause(blinkHalfCycle * 2);
+        EXPECT_EQ(framesShowingA(), (std::vector<bool>{true})) << itself;
+    }
+}
+
+TEST_F(HostLoop, OneHostAtATime) {
+    {
+        auto host = open(keyboardAndStream);
+        EXPECT_THROW(open(keyboardAndStream), std::logic_error);
+    }
+    EXPECT_NO_THROW(open(keyboardAndStream));
 }
 
 }  // namespace
