@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <cstdint>
+#include <cstring>
 
 #include "calculator/resistance_text.hpp"
 #include "console/outside_text.hpp"
@@ -22,6 +23,24 @@ void appendWhole(std::string& out, std::size_t value) {
     out.append(digits, end);
 }
 
+// A line's own pieces, written in place into a buffer on the stack and
+// appended at once: no piece grows the string by itself.
+struct LineBuffer {
+    static constexpr std::size_t room = 512;  // the longest line of pieces is far shorter
+    char text[room];
+    char* at = text;
+
+    void put(std::string_view piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    }
+    void put(char c) { *at++ = c; }
+    void screen(float value) { at = putScreenNumber(at, value); }
+    void data(float value) { at = putDataNumber(at, value); }
+    void whole(std::size_t value) { at = std::to_chars(at, text + room, value).ptr; }
+    void appendTo(std::string& out) const { out.append(text, static_cast<std::size_t>(at - text)); }
+};
+
 // ---- Text -----------------------------------------------------------------
 
 // The place of a common error in the set's texts, or none.
@@ -31,21 +50,21 @@ std::optional<std::size_t> commonError(float percent) {
     return static_cast<std::size_t>(hundredths + commonErrors);
 }
 
-void appendSignedPercent(std::string& out, const PartnerSet& set, float percent) {
+void putSignedPercent(LineBuffer& line, const PartnerSet& set, float percent) {
     if (const auto common = commonError(percent)) {
-        out.append(set.errorTexts[*common]);
+        line.put(set.errorTexts[*common]);
     } else {
-        if (percent > 0) out.push_back('+');
-        appendScreenNumber(out, percent);
+        if (percent > 0) line.put('+');
+        line.screen(percent);
     }
-    out.push_back('%');
+    line.put('%');
 }
 
-void appendErrorData(std::string& out, const PartnerSet& set, float percent) {
+void putErrorData(LineBuffer& line, const PartnerSet& set, float percent) {
     if (const auto common = commonError(percent)) {
-        out.append(set.errorData[*common]);
+        line.put(set.errorData[*common]);
     } else {
-        appendDataNumber(out, percent);
+        line.data(percent);
     }
 }
 
@@ -165,66 +184,90 @@ void appendAnswer(std::string& out, QueryFormat format, const PartnerSet& set, c
             for (const RankedPartner& p : answer.partners) {
                 appendTextPrefix(out, source);
                 const PartnerTexts& texts = set.texts[p.index];
-                out.append(texts.screen).append("  ").append(texts.marking).append("  ");
-                appendScreenNumber(out, p.combined);
-                out.append("  ");
-                appendSignedPercent(out, set, p.errorPercent);
-                out.append("  ");
-                appendScreenNumber(out, p.low);
-                out.append(" to ");
-                appendScreenNumber(out, p.high);
-                out.append(p.covers ? "  covers\n" : "  misses\n");
+                LineBuffer line;
+                line.put(texts.screen);
+                line.put("  ");
+                line.put(texts.marking);
+                line.put("  ");
+                line.screen(p.combined);
+                line.put("  ");
+                putSignedPercent(line, set, p.errorPercent);
+                line.put("  ");
+                line.screen(p.low);
+                line.put(" to ");
+                line.screen(p.high);
+                line.put(p.covers ? std::string_view("  covers\n") : std::string_view("  misses\n"));
+                line.appendTo(out);
             }
             return;
         case QueryFormat::csv:
             for (std::size_t rank = 0; rank < answer.partners.size(); ++rank) {
                 const RankedPartner& p = answer.partners[rank];
                 appendCsvLine(out, source);
-                appendDataNumber(out, answer.desired);
-                out.push_back(',');
-                appendDataNumber(out, answer.known);
-                out.append(",").append(set.name).append(",").append(connectionName(set.connection)).append(",");
-                appendWhole(out, rank + 1);
-                out.push_back(',');
-                out.append(set.texts[p.index].data).append(",").append(set.texts[p.index].marking).append(",");
-                appendDataNumber(out, p.combined);
-                out.push_back(',');
-                appendErrorData(out, set, p.errorPercent);
-                out.push_back(',');
-                appendDataNumber(out, p.low);
-                out.push_back(',');
-                appendDataNumber(out, p.high);
-                out.append(p.covers ? ",true,\r\n" : ",false,\r\n");
+                LineBuffer line;
+                line.data(answer.desired);
+                line.put(',');
+                line.data(answer.known);
+                line.put(',');
+                line.put(set.name);
+                line.put(',');
+                line.put(connectionName(set.connection));
+                line.put(',');
+                line.whole(rank + 1);
+                line.put(',');
+                line.put(set.texts[p.index].data);
+                line.put(',');
+                line.put(set.texts[p.index].marking);
+                line.put(',');
+                line.data(p.combined);
+                line.put(',');
+                putErrorData(line, set, p.errorPercent);
+                line.put(',');
+                line.data(p.low);
+                line.put(',');
+                line.data(p.high);
+                line.put(p.covers ? std::string_view(",true,\r\n") : std::string_view(",false,\r\n"));
+                line.appendTo(out);
             }
             return;
-        case QueryFormat::json:
+        case QueryFormat::json: {
             appendJsonStart(out, set, source);
-            out.append(",\"desired\":");
-            appendDataNumber(out, answer.desired);
-            out.append(",\"known\":");
-            appendDataNumber(out, answer.known);
-            out.append(",\"tolerance\":").append(set.toleranceData);
-            out.append(",\"known_tolerance\":").append(set.knownToleranceData);
-            out.append(",\"candidates\":[");
+            LineBuffer head;
+            head.put(",\"desired\":");
+            head.data(answer.desired);
+            head.put(",\"known\":");
+            head.data(answer.known);
+            head.put(",\"tolerance\":");
+            head.put(set.toleranceData);
+            head.put(",\"known_tolerance\":");
+            head.put(set.knownToleranceData);
+            head.put(",\"candidates\":[");
+            head.appendTo(out);
             for (std::size_t rank = 0; rank < answer.partners.size(); ++rank) {
                 const RankedPartner& p = answer.partners[rank];
-                if (rank > 0) out.push_back(',');
                 const PartnerTexts& texts = set.texts[p.index];
-                out.append("{\"rank\":");
-                appendWhole(out, rank + 1);
-                out.append(",\"partner\":").append(texts.data).append(",\"marking\":\"").append(texts.marking);
-                out.append("\",\"combined\":");
-                appendDataNumber(out, p.combined);
-                out.append(",\"error_percent\":");
-                appendErrorData(out, set, p.errorPercent);
-                out.append(",\"range\":[");
-                appendDataNumber(out, p.low);
-                out.push_back(',');
-                appendDataNumber(out, p.high);
-                out.append(p.covers ? "],\"covers\":true}" : "],\"covers\":false}");
+                LineBuffer line;
+                if (rank > 0) line.put(',');
+                line.put("{\"rank\":");
+                line.whole(rank + 1);
+                line.put(",\"partner\":");
+                line.put(texts.data);
+                line.put(",\"marking\":\"");
+                line.put(texts.marking);
+                line.put("\",\"combined\":");
+                line.data(p.combined);
+                line.put(",\"error_percent\":");
+                putErrorData(line, set, p.errorPercent);
+                line.put(",\"range\":[");
+                line.data(p.low);
+                line.put(',');
+                line.data(p.high);
+                line.put(p.covers ? std::string_view("],\"covers\":true}") : std::string_view("],\"covers\":false}"));
+                line.appendTo(out);
             }
             out.append("]}\n");
             return;
+        }
     }
 }
 

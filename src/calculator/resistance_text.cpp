@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -164,19 +165,32 @@ float percentageFrom(std::string_view text, std::string_view role) {
     return value;
 }
 
-void appendScreenNumber(std::string& out, float value) {
+static_assert(std::tuple_size_v<decltype(NumberItem::text)> <= longestNumberText);
+
+char* putScreenNumber(char* at, float value) {
     const NumberItem item = numberItemOf(value);
-    const std::string_view text = item.view();
-    const std::size_t start = text.front() == ' ' ? 1 : 0;
-    out.append(text.substr(start, text.size() - 1 - start));
+    // The item without its sign place when blank, and without its trailing blank.
+    const std::size_t start = item.text[0] == ' ' ? 1 : 0;
+    std::memcpy(at, item.text.data() + start, item.text.size() - 1);
+    return at + (item.length - 1 - start);
+}
+
+char* putDataNumber(char* at, float value) {
+    const NumberItem item = numberItemOf(value);
+    if (item.text[0] == '-') *at++ = '-';
+    if (item.text[1] == '.') *at++ = '0';
+    std::memcpy(at, item.text.data() + 1, item.text.size() - 1);
+    return at + (item.length - 2);
+}
+
+void appendScreenNumber(std::string& out, float value) {
+    char text[longestNumberText + 2];
+    out.append(text, static_cast<std::size_t>(putScreenNumber(text, value) - text));
 }
 
 void appendDataNumber(std::string& out, float value) {
-    const NumberItem item = numberItemOf(value);
-    const std::string_view text = item.view();
-    if (text.front() == '-') out.push_back('-');
-    if (text[1] == '.') out.push_back('0');
-    out.append(text.substr(1, text.size() - 2));
+    char text[longestNumberText + 2];
+    out.append(text, static_cast<std::size_t>(putDataNumber(text, value) - text));
 }
 
 std::string screenNumber(float value) {

@@ -3,6 +3,7 @@
 // markings (4k7, 4.7k, 2M2, 470R, 4R7, 1G, 1meg, 4k7ohm), to the single
 // the screens make of the same digits; and back, as the screens write a
 // number and as a marking.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,11 @@ std::string dataNumber(float value);
 // Appends screenNumber / dataNumber to `out`.
 void appendScreenNumber(std::string& out, float value);
 void appendDataNumber(std::string& out, float value);
+// The same written at `at`, which must have room for longestNumberText + 2
+// bytes (whole pieces are copied); gives the end of what was written.
+inline constexpr std::size_t longestNumberText = 16;
+char* putScreenNumber(char* at, float value);
+char* putDataNumber(char* at, float value);
 
 // The marking of a resistance, from the same seven digits: 3k01, 200R,
 // 9R76, R11, 10k, 30M1, 1G.
