@@ -167,7 +167,7 @@ std::size_t estimatedStop(float desired, float known, std::size_t startDecade) {
 // it stays under, wherever the walk begins looking: it begins at the
 // estimate above and moves a place at a time, the outcome being the
 // candidate-by-candidate walk's with two combinations instead of up to 800.
-SearchResult searchFrom(float desired, float known, std::size_t startDecade) {
+WalkAnswer searchFrom(float desired, float known, std::size_t startDecade) {
     const Extended d = extend(desired);
     const Extended k = extend(known);
     const std::size_t first = startDecade * entriesPerDecade;
@@ -194,15 +194,15 @@ SearchResult searchFrom(float desired, float known, std::size_t startDecade) {
     const float upperPartner = partnerOf(candidateAt(stop));
     // A known resistor so large that adding the first candidate to it is lost
     // in rounding can stop the search at once: then there is nothing below.
-    if (!under) return SearchResult{Direction::higher, upperPartner, upperCombination, desired};
+    if (!under) return {SearchResult{Direction::higher, upperPartner, upperCombination, desired}, stop};
 
     const float lowerCombination = storeSingle(*under, RaiseSite::lowerCombination);
     const float belowBy = storeSingle(d - extend(lowerCombination), RaiseSite::lowerDistance);
     const float aboveBy = storeSingle(extend(upperCombination) - d, RaiseSite::upperDistance);
     if (compareReals(belowBy, aboveBy) != Comparison::greater) {
-        return SearchResult{Direction::lower, partnerOf(candidateAt(stop - 1)), lowerCombination, desired};
+        return {SearchResult{Direction::lower, partnerOf(candidateAt(stop - 1)), lowerCombination, desired}, stop - 1};
     }
-    return SearchResult{Direction::higher, upperPartner, upperCombination, desired};
+    return {SearchResult{Direction::higher, upperPartner, upperCombination, desired}, stop};
 }
 
 }  // namespace
@@ -219,6 +219,10 @@ Extended parallelCombination(float entry, float multiplier, Extended known) {
     return combinationOf({entry, multiplier}, known);
 }
 
-SearchResult searchPartner(float desired, float known) { return searchFrom(desired, known, firstDecade(desired).value_or(8)); }
+SearchResult searchPartner(float desired, float known) { return searchPartnerInWalk(desired, known).result; }
+
+WalkAnswer searchPartnerInWalk(float desired, float known) {
+    return searchFrom(desired, known, firstDecade(desired).value_or(8));
+}
 
 }  // namespace veltrane

@@ -27,6 +27,14 @@ std::optional<float> decadeMultiplier(float desired);
 // a known resistor above it.
 SearchResult searchPartner(float desired, float known);
 
+// The same, with the chosen partner's place in the walk (decade times the
+// table's length plus its entry), for searches that hold the walk's values.
+struct WalkAnswer {
+    SearchResult result;
+    std::size_t place = 0;
+};
+WalkAnswer searchPartnerInWalk(float desired, float known);
+
 // The walk's pieces, for other searches that must compute exactly as it
 // does: the multiplier of each decade it meets (0 is 0.1, up to
 // walkDecadeCount - 1), and a candidate (table entry times multiplier) in

@@ -197,10 +197,15 @@ void answerQuery(const PartnerSet& set, float desired, float known, QueryAnswer&
     std::size_t above = 0;  // the next candidate above
     if (set.screensTable) {
         // The screens' answer is the first; the walk's stop lies next to it.
-        const SearchResult screens = searchPartner(desired, known);
-        const auto at = std::lower_bound(set.values.begin(), set.values.end(), screens.partner,
-                                         [](const PartnerValue& v, float x) { return v.value < x; });
-        below = static_cast<std::size_t>(at - set.values.begin());
+        // The set holds the walk's every value in its order: the walk's place is the set's.
+        const WalkAnswer walk = searchPartnerInWalk(desired, known);
+        const SearchResult& screens = walk.result;
+        below = walk.place;
+        if (below >= set.values.size() || set.values[below].value != screens.partner) {
+            const auto at = std::lower_bound(set.values.begin(), set.values.end(), screens.partner,
+                                             [](const PartnerValue& v, float x) { return v.value < x; });
+            below = static_cast<std::size_t>(at - set.values.begin());
+        }
         above = below + 1;
         const Placed chosen{screens.result, screens.direction == Direction::lower, 0.0f};
         answer.partners.push_back(ranked(set, below, chosen, desired, known));
