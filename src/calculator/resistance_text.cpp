@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -73,6 +74,31 @@ std::optional<int> leadingPower(std::string_view whole, std::string_view fractio
     return std::nullopt;
 }
 
+// The single of digits with at most seven significant among them, times a
+// power of ten a single holds exactly (10^-10 to 10^10); none otherwise.
+// Both operands are singles, so the single division or product, rounded
+// once, is the single nearest the exact value, and so is what the screens'
+// conversion stores: its wider steps (64 then 53 bits) stay nearer the exact
+// value than any midpoint between singles can lie, for such a quotient.
+std::optional<float> shortDecimal(std::string_view whole, std::string_view fraction, int power) {
+    static constexpr float powersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    constexpr int largestPower = 10;
+    constexpr int mostDigits = 7;  // below 2^24: the digits are a single exactly
+    std::uint32_t digits = 0;
+    int count = 0;
+    for (std::string_view part : {whole, fraction}) {
+        for (char c : part) {
+            if (count == 0 && c == '0') continue;
+            if (++count > mostDigits) return std::nullopt;
+            digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
+        }
+    }
+    const int scale = power - static_cast<int>(fraction.size());
+    if (count == 0 || scale < -largestPower || scale > largestPower) return std::nullopt;
+    const auto value = static_cast<float>(digits);
+    return scale < 0 ? value / powersOfTen[-scale] : value * powersOfTen[scale];
+}
+
 }  // namespace
 
 std::string quotedText(std::string_view text) {
@@ -129,6 +155,8 @@ float resistanceFrom(std::string_view text, std::string_view role) {
     // Far outside the single range either way: said before the conversion could fail.
     if (*leading + power > 38) refuse(role, text, "is too large for a resistance");
     if (*leading + power < -46) refuse(role, text, "is too small for a resistance");
+
+    if (const std::optional<float> quick = shortDecimal(whole, fraction, power)) return *quick;
 
     // The same digits with the letter as a power of ten, for the screens' own
     // conversion: 4k7 becomes 4.7E3, which is exactly what 4700 is.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "calculator/query_refusal.hpp"
@@ -36,6 +37,37 @@ TEST(ResistanceText, AcceptedFormsGiveTheScreensSingleOfTheSameDigits) {
     for (const auto& c : cases) {
         EXPECT_EQ(resistanceFrom(c.text, "DESIRED"), screensValue(c.screensDigits)) << c.text;
     }
+}
+
+// Short plain numbers take a quicker way than the screens' conversion: every
+// digit count around its limit, the point at every place and powers of ten
+// around its range, from varied digits, must come out the same.
+TEST(ResistanceText, ShortNumbersGiveTheScreensSingleAsLongOnesDo) {
+    std::uint32_t seed = 21;
+    auto nextDigit = [&] {
+        seed = seed * 1664525U + 1013904223U;
+        return static_cast<char>('0' + (seed >> 24) % 10);
+    };
+    int checked = 0;
+    for (int round = 0; round < 400; ++round) {
+        for (std::size_t count = 1; count <= 9; ++count) {
+            std::string digits;
+            for (std::size_t i = 0; i < count; ++i) digits.push_back(nextDigit());
+            if (digits.find_first_not_of('0') == std::string::npos) digits.back() = '7';
+            for (std::size_t point = 0; point <= count; ++point) {
+                const std::string placed = digits.substr(0, point) + "." + digits.substr(point);
+                for (int exponent = -13; exponent <= 13; exponent += round % 2 == 0 ? 1 : 13) {
+                    const std::string text = placed + "e" + std::to_string(exponent);
+                    const float stored = screensValue(text.c_str());
+                    if (!(stored >= 0.1f && stored < 1e30f)) continue;
+                    ASSERT_EQ(resistanceFrom(text, "DESIRED"), stored) << text;
+                    ++checked;
+                }
+                ASSERT_EQ(resistanceFrom(placed, "DESIRED"), screensValue(placed.c_str())) << placed;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100000);
 }
 
 TEST(ResistanceText, RefusedFormsNameTheArgumentAndWhy) {
