@@ -156,16 +156,19 @@ void appendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-void appendJsonStart(std::string& out, const PartnerSet& set, const QuerySource& source) {
-    out.push_back('{');
+void putJsonStart(LineBuffer& line, const PartnerSet& set, const QuerySource& source) {
+    line.put('{');
     if (source.line != 0) {
-        out.append("\"line\":");
-        appendWhole(out, source.line);
-        out.push_back(',');
+        line.put("\"line\":");
+        line.whole(source.line);
+        line.put(',');
     }
     // The set's name is one of ours, plain letters and digits.
-    out.append("\"series\":\"").append(set.name).append("\",\"connection\":\"");
-    out.append(connectionName(set.connection)).push_back('"');
+    line.put("\"series\":\"");
+    line.put(set.name);
+    line.put("\",\"connection\":\"");
+    line.put(connectionName(set.connection));
+    line.put('"');
 }
 
 }  // namespace
@@ -231,8 +234,8 @@ void appendAnswer(std::string& out, QueryFormat format, const PartnerSet& set, c
             }
             return;
         case QueryFormat::json: {
-            appendJsonStart(out, set, source);
             LineBuffer head;
+            putJsonStart(head, set, source);
             head.put(",\"desired\":");
             head.data(answer.desired);
             head.put(",\"known\":");
@@ -288,8 +291,10 @@ void appendRefusal(std::string& out, QueryFormat format, const PartnerSet& set, 
             out.append("\r\n");
             return;
         case QueryFormat::json:
-            appendJsonStart(out, set, source);
-            out.append(",\"input\":");
+            LineBuffer start;
+            putJsonStart(start, set, source);
+            start.put(",\"input\":");
+            start.appendTo(out);
             appendJsonString(out, source.input);
             out.append(",\"error\":");
             appendJsonString(out, message);
