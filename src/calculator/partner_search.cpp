@@ -219,7 +219,9 @@ Extended parallelCombination(float entry, float multiplier, Extended known) {
     return combinationOf({entry, multiplier}, known);
 }
 
-SearchResult searchPartner(float desired, float known) { return searchPartnerInWalk(desired, known).result; }
+SearchResult searchPartner(float desired, float known) {
+    return searchFrom(desired, known, firstDecade(desired).value_or(8)).result;
+}
 
 WalkAnswer searchPartnerInWalk(float desired, float known) {
     return searchFrom(desired, known, firstDecade(desired).value_or(8));
