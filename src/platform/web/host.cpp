@@ -29,7 +29,8 @@ TerminalTraits xtermJsTraits() {
 
 // The page (or node) behind the calls into JavaScript: the operations the
 // host loop runs on. xterm.js draws no blink, so the frames are drawn here,
-// the blinking cells as blanks in the hidden half of each cycle.
+// the blinking cells as blanks in the hidden half of each cycle, unless the
+// page asks for steady text.
 struct WebPlatform {
     HostModes modes;
     TerminalTraits traits = xtermJsTraits();
@@ -57,9 +58,12 @@ struct WebPlatform {
     bool takeArrived(HostInput& input) {
         bool came = false;
         if (modes.inputIsTerminal) {
-            std::array<std::uint8_t, 1024> bytes;
-            int got = 0;
-            while ((got = page::takeInput(bytes)) > 0) {
+            // One piece at a time, as a terminal's reads give a paste: the
+            // rest waits on the page's side until these keys are used, so
+            // that memory stays flat however long the paste.
+            std::array<std::uint8_t, 4096> bytes;
+            const int got = page::takeInput(bytes);
+            if (got > 0) {
                 const std::string_view typed(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(got));
                 addBytes(input.keys, typed, HostClock::now());
                 came = true;
@@ -83,7 +87,7 @@ struct WebPlatform {
             const HostClock::time_point now = HostClock::now();
             if (until && *until <= now) return false;
             std::optional<HostClock::time_point> wake = until;
-            if (modes.outputIsTerminal && anyCellBlinks(cells)) {
+            if (modes.outputIsTerminal && !page::blinkIsSteady() && anyCellBlinks(cells)) {
                 const HostClock::time_point change = now + blinkPhaseAt(sinceThen(blinkStart, now)).untilChange;
                 if (!wake || change < *wake) wake = change;
             }
@@ -93,8 +97,10 @@ struct WebPlatform {
         }
     }
 
+    // Blinking text is shown steady while the page asks for it (reduced
+    // motion, or the user's "Stop blinking").
     void followBlink() {
-        const bool hidden = blinkPhaseAt(sinceThen(blinkStart, HostClock::now())).hidden;
+        const bool hidden = !page::blinkIsSteady() && blinkPhaseAt(sinceThen(blinkStart, HostClock::now())).hidden;
         if (hidden == blinkHidden) return;
         blinkHidden = hidden;
         if (shown.anythingShown && anyCellBlinks(cells)) drawCells(cells, shown.lastCursor);
