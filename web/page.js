@@ -241,25 +241,47 @@ async function startRun() {
   try {
     const compiled = await globalThis.veltraneProgram;  // compiled once (start.js runs first); a fresh instance each run
     await globalThis.createVeltrane({
-      veltraneIo: thisRun,
+      veltraneIo: guarded(thisRun),
       arguments: [],
       instantiateWasm: (imports, receive) => {
         WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled), showLoadFailure);
         return {};
       },
-      // An abort (its memory used up, say) ends the run as any end does:
-      // the notice, and Enter or the button for a fresh program.
-      onAbort: (what) => {
-        if (io !== thisRun) return;
-        const reason = String(what ?? '').replace(/[^\x20-\x7e]/g, '?').slice(0, 200);
-        term.write(`\r\n\x1b[0mThe program stopped: ${reason}\r\n`);
-        endRun('aborted');
-      },
+      onAbort: (what) => stopRun(thisRun, what),
     });
   } catch (failure) {
     if (io === thisRun) showLoadFailure(failure);
   }
 }
+
+// An abort (its memory used up, say), or any failure that escapes the
+// program, ends the run as any end does: the notice, and Enter or the
+// button for a fresh program.
+function stopRun(run, what) {
+  if (io !== run || run === null) return;
+  const reason = String(what && what.message ? what.message : what ?? '').replace(/[^\x20-\x7e]/g, '?').slice(0, 200);
+  term.write(`\r\n\x1b[0mThe program stopped: ${reason}\r\n`);
+  endRun('aborted');
+}
+// A failure inside one of the program's calls into the page stops it too.
+function guarded(run) {
+  return new Proxy(run, {
+    get(target, name) {
+      const value = target[name];
+      if (typeof value !== 'function') return value;
+      return (...args) => {
+        try {
+          return value.apply(target, args);
+        } catch (failure) {
+          stopRun(run, failure);
+          throw failure;
+        }
+      };
+    },
+  });
+}
+window.addEventListener('error', (event) => stopRun(io, event.error ?? event.message));
+window.addEventListener('unhandledrejection', (event) => stopRun(io, event.reason));
 
 // A program that cannot be loaded (a file missing, the wrong type served)
 // says so on the screen and offers another try; the reason is shown as
@@ -377,6 +399,7 @@ function keepForOffline() {
   if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 
-window.veltrane = { term, figures };
+// For the tests: the terminal, the figures, and the running program's calls.
+window.veltrane = { term, figures, programIo: () => io };
 startRun();
 term.focus();

@@ -72,6 +72,12 @@ export function makeProgramIo({ screen, write, ended }) {
       breaks += 1;
       wakeUp();
     },
+    // The input bytes not yet taken.
+    queued() {
+      let count = -takenOfFirst;
+      for (let at = first; at < chunks.length; at += 1) count += chunks[at].length;
+      return Math.max(count, 0);
+    },
     // Wakes the program's wait to look again (the page changed steadyBlink).
     nudge() {
       wakeUp();

@@ -43,7 +43,7 @@ export function makeScreenReading(rowCount, columnCount) {
           const is = after.text[c];
           const wasBlink = before.blink[c];
           const isBlink = after.blink[c];
-          if (was === is && wasBlink === isBlink) continue;
+          if (was === is && (wasBlink === isBlink || is === ' ')) continue;
           const toHidden = wasBlink && was !== ' ' && is === ' ' && !isBlink;
           const toShown = !wasBlink && was === ' ' && isBlink && is !== ' ';
           if (!toHidden && !toShown) onlyBlink = false;
