@@ -67,33 +67,43 @@ let keyGivenAt = null;
 // The font size follows the window: the largest at which all 80x25 cells
 // fit, but never below a size that reads (12 CSS px on a touch screen, 16
 // elsewhere): below it the screen scrolls sideways, so that browser zoom
-// enlarges the text instead of fitting it. Cells grow in whole device
-// pixels, so the size is searched for, all before anything is painted: the
-// screen is laid out once for each size of the window.
+// enlarges the text instead of fitting it. The grid's size for a font size
+// is worked out as xterm.js does it (the glyph W measured on a canvas, cells
+// in whole device pixels), since each size given to xterm.js costs a
+// measure and a redraw; the size found is given once, before anything is
+// painted, and checked: the screen is laid out once for each window size.
 const smallestSize = () => (matchMedia('(pointer: coarse)').matches ? 12 : 16);
 const grid = screen.querySelector('.xterm-screen');
-const fits = (size, width, height) => {
-  term.options.fontSize = size;
-  return grid.offsetWidth <= width && grid.offsetHeight <= height;
-};
+const measuring = document.createElement('canvas').getContext('2d');
+function gridSizeAt(size) {
+  measuring.font = `${size}px ${term.options.fontFamily}`;
+  const glyph = measuring.measureText('W');
+  const ratio = window.devicePixelRatio || 1;
+  const cellHeight = Math.floor(Math.ceil((glyph.fontBoundingBoxAscent + glyph.fontBoundingBoxDescent) * ratio)
+    * term.options.lineHeight);
+  return [Math.round((glyph.width * ratio * columns) / ratio), Math.round((cellHeight * rows) / ratio)];
+}
+const gridFits = (width, height) => grid.offsetWidth <= width && grid.offsetHeight <= height;
 let fittedTo = '';
 function fitScreen() {
   const width = screen.clientWidth;
   const height = screen.clientHeight;
-  const area = `${width}x${height}`;
-  if (area === fittedTo || width === 0) return;
+  if (`${width}x${height}` === fittedTo || width === 0) return;
   const before = term.options.fontSize;
   let fitting = smallestSize();
   let tooLarge = 200;
   while (tooLarge - fitting > 0.15) {
     const size = Math.round(((fitting + tooLarge) / 2) * 10) / 10;
-    if (fits(size, width, height)) fitting = size;
+    const [gridWidth, gridHeight] = gridSizeAt(size);
+    if (gridWidth <= width && gridHeight <= height) fitting = size;
     else tooLarge = size;
   }
-  term.options.fontSize = fitting;
+  if (fitting !== before) term.options.fontSize = fitting;
+  // Should the browser round otherwise, smaller steps until the grid fits.
+  while (!gridFits(width, height) && term.options.fontSize - 0.5 >= smallestSize()) term.options.fontSize -= 0.5;
   // The size chosen may change the room left once scroll bars come or go.
   fittedTo = `${screen.clientWidth}x${screen.clientHeight}`;
-  if (fitting !== before) figures.fontSizes.push(fitting);
+  if (term.options.fontSize !== before) figures.fontSizes.push(term.options.fontSize);
 }
 fitScreen();
 new ResizeObserver(fitScreen).observe(screen);

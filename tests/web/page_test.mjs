@@ -98,7 +98,8 @@ const origin = `http://127.0.0.1:${port}`;
 let serverPid = await startServer(port);
 const launch = (firefoxPrefs = {}) => puppeteer.launch(firefox
   ? { browser: 'firefox', executablePath: executable, headless: true,
-    extraPrefsFirefox: { 'media.autoplay.default': 0, ...firefoxPrefs } }
+    // Sound without a gesture, and the clipboard readable by the test.
+    extraPrefsFirefox: { 'media.autoplay.default': 0, 'dom.events.testing.asyncClipboard': true, ...firefoxPrefs } }
   : { executablePath: executable, headless: true,
     args: [...(process.getuid() === 0 ? ['--no-sandbox'] : []), '--autoplay-policy=no-user-gesture-required'] });
 const browser = await launch();
@@ -317,22 +318,18 @@ try {
   await page.mouse.up();
   const selected = await page.evaluate(() => window.veltrane.term.getSelection());
   check('a mouse drag selects the screen text', selected === 'Written by the VELTRANE developers', selected);
-  if (firefox) {
-    skip('Ctrl+Shift+C and the Copy button copy the selection', 'Firefox under BiDi grants no clipboard permission to read it back');
-  } else {
-    const clipboard = () => page.evaluate(() => navigator.clipboard.readText()).catch((error) => `(${error.message})`);
-    await page.evaluate(() => navigator.clipboard.writeText(''));
-    await page.keyboard.down('Control');
-    await page.keyboard.down('Shift');
-    await page.keyboard.press('KeyC');
-    await page.keyboard.up('Shift');
-    await page.keyboard.up('Control');
-    check('Ctrl+Shift+C copies the selection', (await clipboard()) === 'Written by the VELTRANE developers');
-    await page.evaluate(() => window.veltrane.term.selectAll());
-    await page.click('#copy');
-    const copied = await clipboard();
-    check('the Copy button copies the selection', copied.includes('Written by the VELTRANE developers'), copied.slice(0, 200));
-  }
+  const clipboard = () => page.evaluate(() => navigator.clipboard.readText()).catch((error) => `(${error.message})`);
+  await page.evaluate(() => navigator.clipboard.writeText(''));
+  await page.keyboard.down('Control');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('KeyC');
+  await page.keyboard.up('Shift');
+  await page.keyboard.up('Control');
+  check('Ctrl+Shift+C copies the selection', (await clipboard()) === 'Written by the VELTRANE developers');
+  await page.evaluate(() => window.veltrane.term.selectAll());
+  await page.click('#copy');
+  const copied = await clipboard();
+  check('the Copy button copies the selection', copied.includes('Written by the VELTRANE developers'), copied.slice(0, 200));
   if (firefox) {
     skip('the page can be installed as an app', 'Chromium only: the installability check is a CDP call');
   } else {
