@@ -32,7 +32,9 @@ const url = `http://127.0.0.1:${port}/`;
 for (let tries = 0; tries < 100 && !(await fetch(url).then((r) => r.ok, () => false)); tries += 1) await sleep(50);
 
 const browser = await puppeteer.launch(browserName === 'firefox'
-  ? { browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true }
+  // Firefox rounds performance.now() to a millisecond unless told otherwise.
+  ? { browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+    extraPrefsFirefox: { 'privacy.reduceTimerPrecision': false } }
   : { executablePath: '/usr/bin/chromium', headless: true, args: process.getuid() === 0 ? ['--no-sandbox'] : [] });
 // The first row with the title in the DOM, watched from the document's start.
 const watchTitle = () => {
