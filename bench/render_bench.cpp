@@ -8,7 +8,7 @@
 
 #include "calculator/screens.hpp"
 #include "console/text_screen.hpp"
-#include "host/render.hpp"
+#include "terminal/render.hpp"
 #include "scripted_host.hpp"
 
 namespace veltrane {

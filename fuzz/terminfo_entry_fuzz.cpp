@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/terminfo_entry.hpp"
+#include "terminal/terminfo_entry.hpp"
 
 namespace {
 

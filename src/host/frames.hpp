@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/screen_cells.hpp"
-#include "host/render.hpp"
-#include "host/terminal_traits.hpp"
+#include "terminal/render.hpp"
+#include "terminal/terminal_traits.hpp"
 
 namespace veltrane {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 
 namespace veltrane {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/terminfo_entry.hpp"
+#include "terminal/terminfo_entry.hpp"
 #include "platform/posix/terminal_description_reader.hpp"
 
 // Last: the terminfo header defines a macro for every capability name.

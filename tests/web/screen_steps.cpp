@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "calculator/program_flow.hpp"
-#include "host/glyphs.hpp"
-#include "host/key_decoder.hpp"
+#include "terminal/glyphs.hpp"
+#include "terminal/key_decoder.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "host/terminfo_entry.hpp"
+#include "terminal/terminfo_entry.hpp"
 #include "platform/posix/terminfo_search.hpp"
 
 namespace veltrane {

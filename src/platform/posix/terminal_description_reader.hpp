@@ -1,7 +1,7 @@
 #pragma once
 // The terminfo entry of a terminal, found where ncurses looks for it and
 // read from its file.
-#include "host/terminal_description.hpp"
+#include "terminal/terminal_description.hpp"
 
 namespace veltrane {
 

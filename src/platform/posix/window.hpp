@@ -2,7 +2,7 @@
 // The terminal's window on a descriptor: its size, and its traits from this
 // process's environment and the terminal's description.
 #include "host/frames.hpp"
-#include "host/terminal_traits.hpp"
+#include "terminal/terminal_traits.hpp"
 
 namespace veltrane {
 

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "console/screen_cells.hpp"
-#include "host/terminal_traits.hpp"
+#include "terminal/terminal_traits.hpp"
 
 namespace veltrane {
 

@@ -1,6 +1,6 @@
 #include "platform/windows/cells.hpp"
 
-#include "host/glyphs.hpp"
+#include "terminal/glyphs.hpp"
 
 namespace veltrane {
 

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "host/glyphs.hpp"
-#include "host/pc_key_forms.hpp"
+#include "terminal/glyphs.hpp"
+#include "terminal/pc_key_forms.hpp"
 
 namespace veltrane {
 namespace {

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "host/frames.hpp"
-#include "host/terminal_traits.hpp"
+#include "terminal/terminal_traits.hpp"
 
 namespace veltrane {
 

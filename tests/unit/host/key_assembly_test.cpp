@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/key_assembly.hpp"
-#include "host/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 
 namespace veltrane {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 #include "platform/posix/terminal_description_reader.hpp"
-#include "host/terminal_traits.hpp"
+#include "terminal/terminal_traits.hpp"
 
 namespace veltrane {
 namespace {

@@ -2,7 +2,7 @@
 // control-key state decide the named keys, the typed character the rest.
 #include "platform/windows/key_events.hpp"
 
-#include "host/pc_key_forms.hpp"
+#include "terminal/pc_key_forms.hpp"
 
 #include <gtest/gtest.h>
 

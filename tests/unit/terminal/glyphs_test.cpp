@@ -1,7 +1,7 @@
 // The glyph table: the positions people know by sight, the upper half against
 // the C library's own IBM437 converter, and the properties a terminal needs
 // (one single-width code point per code, one code per glyph).
-#include "host/glyphs.hpp"
+#include "terminal/glyphs.hpp"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

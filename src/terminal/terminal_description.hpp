@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/pc_key_forms.hpp"
+#include "terminal/pc_key_forms.hpp"
 
 namespace veltrane {
 

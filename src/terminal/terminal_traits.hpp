@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/terminal_description.hpp"
+#include "terminal/terminal_description.hpp"
 
 namespace veltrane {
 

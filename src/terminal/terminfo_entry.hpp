@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/terminal_description.hpp"
-#include "host/terminfo_names.hpp"
+#include "terminal/terminal_description.hpp"
+#include "terminal/terminfo_names.hpp"
 
 namespace veltrane {
 

@@ -8,7 +8,7 @@
 // after the last value, the names. Offset -1 is an absent capability, -2 a
 // cancelled one. The limits and the rules for odd offsets are ncurses' own,
 // so that an entry reads the same as through its library.
-#include "host/terminfo_entry.hpp"
+#include "terminal/terminfo_entry.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,15 +1,15 @@
 // What the host makes of a terminal's description: key rows that win over
 // the built-in ones, and traits decided by the description where it speaks
 // (cursor style, bce, cursor colour) and by the TERM name where it does not.
-#include "host/terminal_description.hpp"
+#include "terminal/terminal_description.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "host/key_assembly.hpp"
-#include "host/key_decoder.hpp"
-#include "host/terminal_traits.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/terminal_traits.hpp"
 
 namespace veltrane {
 namespace {

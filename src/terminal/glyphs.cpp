@@ -1,7 +1,7 @@
 // The code page 437 glyph table, pinned here so that every build shows the
 // same picture: 0x80-0xFF follow Unicode's CP437 mapping, the control codes
 // 0x01-0x1F and 0x7F show the IBM graphic glyphs instead of acting.
-#include "host/glyphs.hpp"
+#include "terminal/glyphs.hpp"
 
 #include <array>
 #include <cstddef>

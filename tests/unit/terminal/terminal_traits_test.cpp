@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "host/terminal_traits.hpp"
+#include "terminal/terminal_traits.hpp"
 
 namespace veltrane {
 namespace {

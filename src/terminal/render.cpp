@@ -43,7 +43,7 @@
 // terminal that hides the cursor on a blinking cell (mlterm) still shows it there.
 // Never: the alternate screen, scrolling regions, erase in line, insert or delete,
 // mode sets, queries, or a write past the terminal's last column.
-#include "host/render.hpp"
+#include "terminal/render.hpp"
 
 #include <algorithm>
 #include <array>
@@ -51,7 +51,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/glyphs.hpp"
+#include "terminal/glyphs.hpp"
 
 namespace veltrane {
 namespace {

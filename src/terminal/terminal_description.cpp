@@ -2,7 +2,7 @@
 // keys (kich1, khome, kf5), the shifted ones of the standard set (kIC, kHOM,
 // kri), and the extended names ncurses gives modified keys, a base name and
 // the xterm modifier parameter (kLFT5 is Ctrl+Left, kDC3 Alt+Delete).
-#include "host/terminal_description.hpp"
+#include "terminal/terminal_description.hpp"
 
 #include <algorithm>
 #include <string>

@@ -10,15 +10,15 @@
 // Every reading of the bytes says two things: what they mean if nothing more
 // arrives, and how long more bytes could still change that. decodeKey
 // compares that wait with the time it is given, and reports it.
-#include "host/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
-#include "host/glyphs.hpp"
-#include "host/pc_key_forms.hpp"
+#include "terminal/glyphs.hpp"
+#include "terminal/pc_key_forms.hpp"
 
 namespace veltrane {
 namespace {

@@ -2,7 +2,7 @@
 // echoes, cursor moves, colour deltas, cursor shapes), and, strongest, its
 // output read back by libvterm, which must end up showing exactly the model
 // after any sequence of changes, without ever scrolling or wrapping.
-#include "host/render.hpp"
+#include "terminal/render.hpp"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/glyphs.hpp"
+#include "terminal/glyphs.hpp"
 #include "screen_texts.hpp"
 #include "sgr_parameters.hpp"
 #include "whole_run.hpp"

@@ -1,7 +1,7 @@
 // Compiled terminfo entries made by hand: both magics, the extended
 // section and its alignment, absent and cancelled values, and entries that
 // are cut short or point outside themselves.
-#include "host/terminfo_entry.hpp"
+#include "terminal/terminfo_entry.hpp"
 
 #include <gtest/gtest.h>
 

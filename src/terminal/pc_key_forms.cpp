@@ -1,4 +1,4 @@
-#include "host/pc_key_forms.hpp"
+#include "terminal/pc_key_forms.hpp"
 
 #include <string_view>
 

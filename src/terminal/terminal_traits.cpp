@@ -1,4 +1,4 @@
-#include "host/terminal_traits.hpp"
+#include "terminal/terminal_traits.hpp"
 
 #include <cctype>
 #include <optional>

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/key.hpp"
-#include "host/terminal_description.hpp"
+#include "terminal/terminal_description.hpp"
 
 namespace veltrane {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/screen_cells.hpp"
-#include "host/terminal_traits.hpp"
+#include "terminal/terminal_traits.hpp"
 
 namespace veltrane {
 
