@@ -61,6 +61,7 @@ term.textarea.setAttribute('aria-label',
 // what was announced; the font sizes chosen.
 const figures = {
   firstFrame: null, keyToFrame: [], frames: 0, bells: 0, tones: 0, runs: 0, endedWith: null, spoken: [], fontSizes: [],
+  settledAtFrame: 0,  // the frame count when the screen last settled and was read
 };
 let keyGivenAt = null;
 
@@ -153,6 +154,7 @@ function readFrame(bytes) {
 }
 function settle() {
   settleTimer = null;
+  figures.settledAtFrame = figures.frames;
   const now = reading.rows();
   now.forEach((text, row) => {
     const trimmed = text.trimEnd();

@@ -503,11 +503,20 @@ try {
   {
     const fresh = await openPage();
     const titleRows = (await rowsOf(fresh)).map((row) => row.replace(/\s+/g, ' ').trim()).filter(Boolean);
-    await sleep(700);
-    const settled = async (keys) => {
-      for (const key of keys) await fresh.keyboard.press(key === '\r' ? 'Enter' : key);
-      await sleep(700);
+    // Keys, then the wait for their frames and for the screen to settle after them.
+    const framesNow = () => fresh.evaluate(() => window.veltrane.figures.frames);
+    const untilSettled = async (framesBefore) => {
+      await fresh.waitForFunction((before) => {
+        const { figures } = window.veltrane;
+        return figures.frames > before && figures.settledAtFrame === figures.frames;
+      }, { timeout: 10000, polling: 50 }, framesBefore).catch(() => {});
     };
+    const settled = async (keys) => {
+      const before = await framesNow();
+      for (const key of keys) await fresh.keyboard.press(key === '\r' ? 'Enter' : key);
+      await untilSettled(before);
+    };
+    await untilSettled(0);
     await settled('k');
     await settled('1000\r');
     await settled('1500\r');
@@ -517,13 +526,15 @@ try {
     await settled('a\r');
     await settled('1e40\r');
     await settled('1\r');
+    await sleep(700);  // keys during the report's pause are dropped
     await settled('q');
     await fresh.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 3000 }).catch(() => {});
     await settled('\r');
     await settled('k');
     await settled('10');
+    const beforeBreak = await framesNow();
     await fresh.click('#keys button[data-break]');
-    await sleep(1200);
+    await untilSettled(beforeBreak);
     const spokenSentences = await fresh.evaluate(() => window.veltrane.figures.spoken);
     const entry = ['VELTRANE', 'KNOWN RESISTOR', 'Diagram: PARALLEL RESISTANCE, UNKNOWN RESISTOR', 'Press X To Exit Program'];
     const desired = 'Enter desired PARALLEL resistance IN OHMS (DO NOT USE K or Meg)?';
