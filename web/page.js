@@ -42,10 +42,16 @@ function remember(name, on) {
     // Without storage the switch holds for this visit only.
   }
 }
+// Blinking stops at the user's word, or for good while the system asks for
+// reduced motion.
 const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
+function followMotionPreference() {
+  steadySwitch.disabled = reducedMotion.matches;
+  steadySwitch.checked = reducedMotion.matches || remembered('steady', false);
+}
 announceSwitch.checked = remembered('announce', true);
-steadySwitch.checked = remembered('steady', reducedMotion.matches);
-const blinkIsSteady = () => steadySwitch.checked || reducedMotion.matches;
+followMotionPreference();
+const blinkIsSteady = () => steadySwitch.checked;
 
 const term = new Terminal({
   cols: columns, rows, scrollback: 0, theme: pcPalette, cursorStyle: 'underline', cursorBlink: !blinkIsSteady(),
@@ -53,8 +59,11 @@ const term = new Terminal({
   fontSize: 16, lineHeight: 1.15, letterSpacing: 0, customGlyphs: true, drawBoldTextInBrightColors: false,
 });
 term.open(screen);
-term.textarea.setAttribute('aria-label',
-  'VELTRANE screen: type here. F6 moves to the page\'s controls, Shift+F6 back. The screen\'s changes are announced.');
+function labelScreen() {
+  term.textarea.setAttribute('aria-label', `VELTRANE screen: type here. F6 moves to the page's controls, Shift+F6 back.${
+    announceSwitch.checked ? " The screen's changes are announced." : ''}`);
+}
+labelScreen();
 
 // Figures for the tests and the benchmark: when the first frame was parsed,
 // and for each key, the time from the key to the frame that followed it;
@@ -89,7 +98,7 @@ let fittedTo = '';
 function fitScreen() {
   const width = screen.clientWidth;
   const height = screen.clientHeight;
-  if (`${width}x${height}` === fittedTo || width === 0) return;
+  if (`${width}x${height}@${devicePixelRatio}` === fittedTo || width === 0) return;
   const before = term.options.fontSize;
   let fitting = smallestSize();
   let tooLarge = 200;
@@ -103,7 +112,7 @@ function fitScreen() {
   // Should the browser round otherwise, smaller steps until the grid fits.
   while (!gridFits(width, height) && term.options.fontSize - 0.5 >= smallestSize()) term.options.fontSize -= 0.5;
   // The size chosen may change the room left once scroll bars come or go.
-  fittedTo = `${screen.clientWidth}x${screen.clientHeight}`;
+  fittedTo = `${screen.clientWidth}x${screen.clientHeight}@${devicePixelRatio}`;
   if (term.options.fontSize !== before) figures.fontSizes.push(term.options.fontSize);
 }
 fitScreen();
@@ -176,7 +185,7 @@ function settle() {
 // on-screen keyboard, whose top the visual viewport marks.
 function keepCursorInView() {
   const viewport = window.visualViewport;
-  if (!viewport || screen.scrollHeight <= screen.clientHeight + 1 && screen.scrollWidth <= screen.clientWidth + 1) return;
+  if (!viewport || (screen.scrollHeight <= screen.clientHeight + 1 && screen.scrollWidth <= screen.clientWidth + 1)) return;
   const box = grid.getBoundingClientRect();
   const cellHeight = box.height / rows;
   const cellWidth = box.width / columns;
@@ -184,8 +193,9 @@ function keepCursorInView() {
   const top = box.top + buffer.cursorY * cellHeight;
   const left = box.left + buffer.cursorX * cellWidth;
   const visibleBottom = Math.min(screen.getBoundingClientRect().bottom, viewport.offsetTop + viewport.height);
-  if (top + cellHeight > visibleBottom) screen.scrollTop += top + 2 * cellHeight - visibleBottom;
   const area = screen.getBoundingClientRect();
+  if (top + cellHeight > visibleBottom) screen.scrollTop += top + 2 * cellHeight - visibleBottom;
+  else if (top < area.top) screen.scrollTop -= area.top - top + cellHeight;
   if (left < area.left || left + cellWidth > area.right) screen.scrollLeft += left - (area.left + area.right) / 2;
 }
 window.visualViewport?.addEventListener('resize', () => {
@@ -388,6 +398,7 @@ document.addEventListener('keydown', (event) => {
 });
 announceSwitch.addEventListener('change', () => {
   remember('announce', announceSwitch.checked);
+  labelScreen();
   if (!announceSwitch.checked) spoken.replaceChildren();
 });
 function followSteadiness() {
@@ -400,7 +411,10 @@ steadySwitch.addEventListener('change', () => {
   remember('steady', steadySwitch.checked);
   followSteadiness();
 });
-reducedMotion.addEventListener('change', followSteadiness);
+reducedMotion.addEventListener('change', () => {
+  followMotionPreference();
+  followSteadiness();
+});
 // A tap on the screen brings up a phone's keyboard.
 screen.addEventListener('click', () => term.focus());
 

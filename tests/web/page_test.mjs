@@ -416,7 +416,7 @@ try {
   await page.setViewport({ width: 1024, height: 720 });
 
   // Fresh loads of the page, each with its own observers from the start.
-  const openPage = async ({ width = 1024, height = 720, before = null, frame = true } = {}) => {
+  const openPage = async ({ width = 1024, height = 720, before = null, frame = true, viewport = {} } = {}) => {
     const fresh = await context.newPage();
     fresh.on('pageerror', (error) => pageErrors.push(error.message));
     await fresh.evaluateOnNewDocument(() => {
@@ -440,7 +440,7 @@ try {
       }
     });
     if (before) await before(fresh);
-    await fresh.setViewport({ width, height });
+    await fresh.setViewport({ width, height, ...viewport });
     await fresh.goto(`${origin}/`);
     if (frame) await fresh.waitForFunction(() => window.veltrane?.figures.firstFrame !== null, { timeout: 10000 });
     return fresh;
@@ -470,6 +470,30 @@ try {
       check('the accessibility tree holds the title screen at load', treeText.includes('VELTRANE')
         && treeText.includes('PRESS ANY KEY TO START'), treeText.slice(0, 300));
     }
+    await fresh.close();
+  }
+
+  // On a phone the screen pans to keep the cursor in view (the first answer
+  // starts in column 66, beyond the width of a phone held upright).
+  {
+    const fresh = await openPage({ width: 390, height: 844, viewport: { deviceScaleFactor: 3, isMobile: true, hasTouch: true } });
+    await fresh.keyboard.type('k');
+    const inView = () => fresh.evaluate(() => {
+      const { term } = window.veltrane;
+      const grid = document.querySelector('.xterm-screen').getBoundingClientRect();
+      const area = document.getElementById('screen').getBoundingClientRect();
+      const buffer = term.buffer.active;
+      if (buffer.cursorY !== 13) return null;
+      const left = grid.left + (buffer.cursorX * grid.width) / term.cols;
+      const top = grid.top + (buffer.cursorY * grid.height) / term.rows;
+      return left >= area.left && left < area.right && top >= area.top && top < area.bottom;
+    });
+    let seen = null;
+    for (let tries = 0; tries < 40 && !seen; tries += 1) {
+      await sleep(100);
+      seen = await inView();
+    }
+    check('on a phone the screen pans to the cursor at the first question', seen === true, String(seen));
     await fresh.close();
   }
 
