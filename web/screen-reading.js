@@ -8,7 +8,8 @@
 // wait for an answer, the prompt's row is said even if its cells stayed the
 // same; while the user types in it, the row is theirs (a screen reader
 // echoes typed keys itself). The diagram's line art is said as "Diagram",
-// with the words inside it; text added to a row already heard is said alone.
+// with the words inside it; text added to a row already heard is said alone,
+// and after a scroll only the rows that came in.
 //
 // Pure: the page hands in frames and asks for the sentences.
 
@@ -24,6 +25,25 @@ export function makeScreenReading(rowCount, columnCount) {
   const heard = new Array(rowCount).fill('');  // each row's text when it was last said (or typed)
   let cursorRow = null;       // the cursor's row while it shows (the program waits for an answer)
   let waitBegan = false;      // a wait began (or moved to another row) since the screen last settled
+
+  // When the text window (all rows but the last) has scrolled, the rows
+  // heard move up with it: only the rows that came in are new.
+  const windowRows = rowCount - 1;
+  function followScroll() {
+    const now = steady.map((cells) => cells.join(''));
+    for (let by = 1; by < windowRows; by += 1) {
+      let matched = 0;
+      let same = true;
+      for (let r = 0; r + by < windowRows && same; r += 1) {
+        same = now[r] === heard[r + by];
+        if (same && now[r].trim() !== '') matched += 1;
+      }
+      if (same && matched > 0) {
+        for (let r = 0; r < windowRows; r += 1) heard[r] = r + by < windowRows ? heard[r + by] : '';
+        return;
+      }
+    }
+  }
 
   return {
     // One frame as drawn: `rows` of { text, blink } (blink[c] true for a
@@ -71,6 +91,7 @@ export function makeScreenReading(rowCount, columnCount) {
 
     // The sentences to say now that the screen has settled.
     settle() {
+      followScroll();
       const sentences = [];
       let diagram = null;  // the words of the line art being said
       const endDiagram = () => {

@@ -71,3 +71,15 @@ test('line art is said as a diagram with the words inside it; a fraction is no a
   reading.frame(rows.map((text) => ({ text: text.padEnd(40), blink: Array(40).fill(false) })), null);
   assert.deepEqual(reading.settle(), ['NAME', 'Diagram: MID', '3 1/2 inch']);
 });
+
+test('after the text window scrolls, only the rows that came in are said; the last row is not in the window', () => {
+  const reading = makeScreenReading(height, width);
+  reading.frame(frame(['one', 'two', 'three', 'labels']), null);
+  assert.deepEqual(reading.settle(), ['one', 'two', 'three', 'labels']);
+  reading.frame(frame(['two', 'three', 'four', 'labels']), null);
+  assert.deepEqual(reading.settle(), ['four']);
+  reading.frame(frame(['four', 'five', '', 'labels']), null);
+  assert.deepEqual(reading.settle(), ['five']);
+  reading.frame(frame(['other', 'five', '', 'labels']), null);
+  assert.deepEqual(reading.settle(), ['other'], 'a change that is no scroll');
+});
