@@ -103,6 +103,18 @@ const launch = (firefoxPrefs = {}) => puppeteer.launch(firefox
   : { executablePath: executable, headless: true,
     args: [...(process.getuid() === 0 ? ['--no-sandbox'] : []), '--autoplay-policy=no-user-gesture-required'] });
 const browser = await launch();
+// The layout a phone held upright gets: text size, panning, controls, hint.
+const phoneLayout = (somePage) => somePage.evaluate(() => {
+  const area = document.getElementById('screen');
+  return {
+    size: window.veltrane.term.options.fontSize,
+    pans: area.scrollWidth > area.clientWidth,
+    touch: matchMedia('(pointer: coarse)').matches,
+    shortest: Math.min(...[...document.querySelectorAll('#keys button, #options label')]
+      .filter((element) => element.offsetParent !== null).map((element) => element.getBoundingClientRect().height)),
+    hint: document.getElementById('turn').offsetParent !== null,
+  };
+});
 const axeSource = readFileSync(new URL('../../web/node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
 
 try {
@@ -374,23 +386,13 @@ try {
   check('at 200 % zoom the text is larger than at 100 %', zoomed >= unzoomed * 1.5, `${unzoomed} -> ${zoomed} device px`);
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   await sleep(300);
-  const phone = await page.evaluate(() => {
-    const area = document.getElementById('screen');
-    return {
-      size: window.veltrane.term.options.fontSize,
-      pans: area.scrollWidth > area.clientWidth,
-      touch: matchMedia('(pointer: coarse)').matches,
-      shortest: Math.min(...[...document.querySelectorAll('#keys button, #options label')]
-        .filter((element) => element.offsetParent !== null).map((element) => element.getBoundingClientRect().height)),
-      hint: document.getElementById('turn').offsetParent !== null,
-    };
-  });
+  const phone = await phoneLayout(page);
   check('on a 390x844 phone the text is at least 12 px and the screen pans', phone.size >= 12 && phone.pans, JSON.stringify(phone));
   if (phone.touch) {
     check('on a touch screen the controls are at least 44 px tall, and the phone may be turned',
       phone.shortest >= 44 && phone.hint, JSON.stringify(phone));
-  } else {
-    skip('on a touch screen the controls are at least 44 px tall', `${browserName} emulates no coarse pointer`);
+  } else if (!firefox) {
+    check('Chromium emulates a touch screen for the phone', false, JSON.stringify(phone));
   }
   await page.setViewport({ width: 1024, height: 720 });
 
@@ -614,8 +616,9 @@ try {
     await fresh.close();
   }
   if (firefox) {
-    // Firefox takes the preference only at launch: a browser of its own.
-    const reduced = await launch({ 'ui.prefersReducedMotion': 1 });
+    // Firefox takes these preferences only at launch: a browser of its own,
+    // with reduced motion and a touch screen.
+    const reduced = await launch({ 'ui.prefersReducedMotion': 1, 'ui.primaryPointerCapabilities': 1 });
     try {
       const still = await reduced.newPage();
       await still.goto(`${origin}/`);
@@ -623,6 +626,11 @@ try {
       const seen = await startLineSamples(still);
       check('under prefers-reduced-motion the start line does not blink', seen.length === 1 && seen[0] === 'PRESS ANY KEY TO START',
         seen.join(' / '));
+      await still.setViewport({ width: 390, height: 844 });
+      await sleep(300);
+      const phone = await phoneLayout(still);
+      check('on a touch screen the controls are at least 44 px tall, the text 12 px, and the phone may be turned',
+        phone.touch && phone.shortest >= 44 && phone.hint && phone.size === 12 && phone.pans, JSON.stringify(phone));
     } finally {
       await reduced.close();
     }
