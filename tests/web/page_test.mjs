@@ -6,8 +6,8 @@
 // Then the run's end and restart, the page's own controls, what a screen
 // reader gets (the rows at load, the sentences of a whole run, axe-core's
 // rules), F6 out of the screen, zoom and a phone, steady blinking, one
-// layout, a 1 MiB paste, an abort, a browser without WebAssembly, and the
-// offline reload through the service worker. Prints one "ok", "FAILED" or
+// layout, a 1 MiB paste, an abort, a page without JavaScript or without
+// WebAssembly, and the offline reload through the service worker. Prints one "ok", "FAILED" or
 // "skipped" line a check and a summary.
 //
 //   node page_test.mjs --page DIR --steps PROGRAM [--browser chromium|firefox] [--screenshot FILE]
@@ -342,6 +342,18 @@ try {
   await page.click('#copy');
   const copied = await clipboard();
   check('the Copy button copies the selection', copied.includes('Written by the VELTRANE developers'), copied.slice(0, 200));
+  const manifest = await page.evaluate(async () => {
+    const { icons } = await (await fetch('manifest.webmanifest')).json();
+    const maskable = icons.find((icon) => icon.purpose === 'maskable');
+    if (!maskable) return null;
+    const image = new Image();
+    image.src = maskable.src;
+    await image.decode();
+    return `${image.naturalWidth}x${image.naturalHeight} ${maskable.sizes}`;
+  }).catch((error) => String(error));
+  const described = await page.evaluate(() => document.querySelector('meta[name="description"]')?.content ?? '');
+  check('the manifest has a maskable icon, and the page a description', manifest === '512x512 512x512'
+    && described.includes('resistor'), `${manifest} / ${described}`);
   if (firefox) {
     skip('the page can be installed as an app', 'Chromium only: the installability check is a CDP call');
   } else {
@@ -686,6 +698,20 @@ try {
       && window.veltrane.term.buffer.active.getLine(19).translateToString(true).includes('PRESS'), { timeout: 5000 })
       .then(() => true, () => false);
     check('and Enter starts a fresh program', restarted);
+    await fresh.close();
+  }
+
+  // Without JavaScript: a plain sentence.
+  {
+    const fresh = await context.newPage();
+    const off = await fresh.setJavaScriptEnabled(false).then(() => true, () => false);
+    if (off) {
+      await fresh.goto(`${origin}/`);
+      const text = await fresh.evaluate(() => document.body.innerText).catch(() => '');
+      check('without JavaScript the page says so plainly', text.includes('Turn JavaScript on'), text.slice(0, 200));
+    } else {
+      skip('without JavaScript the page says so plainly', `${browserName} cannot turn JavaScript off here`);
+    }
     await fresh.close();
   }
 
