@@ -71,6 +71,7 @@ labelScreen();
 const figures = {
   firstFrame: null, keyToFrame: [], frames: 0, bells: 0, tones: 0, runs: 0, endedWith: null, spoken: [], fontSizes: [],
   settledAtFrame: 0,  // the frame count when the screen last settled and was read
+  bytesGiven: 0,      // the key bytes handed to the program, pastes included
 };
 let keyGivenAt = null;
 
@@ -329,6 +330,7 @@ function giveBytes(bytes) {
   allowSound();
   if (!io) return;
   keyGivenAt = performance.now();
+  figures.bytesGiven += bytes.length;
   io.give(bytes);
 }
 function giveBreak() {

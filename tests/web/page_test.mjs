@@ -654,30 +654,37 @@ try {
     await still.close();
   }
 
-  // A 1 MiB paste of whole calculations is taken as typed keys, in pieces:
-  // the program keeps running and answers afterwards.
+  // A 1 MiB paste (whole calculations, then digits into an answer), pasted
+  // as a user pastes (the clipboard, Ctrl+Shift+V), is taken as typed keys,
+  // in pieces: the program keeps running and answers afterwards.
   {
     const fresh = await openPage();
     await fresh.keyboard.type('k');
     await sleep(300);
-    const pasted = await fresh.evaluate((bytes) => {
-      const text = '1000\r1500\ra\r'.repeat(Math.ceil(bytes / 12));
-      const data = new DataTransfer();
-      data.setData('text/plain', text);
-      window.veltrane.term.textarea.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-      return text.length;
-    }, 1 << 20);
-    const drained = await fresh.waitForFunction(() => window.veltrane.programIo()?.queued() === 0, { timeout: 180000, polling: 200 })
-      .then(() => true, () => false);
-    await sleep(500);
-    const alive = await fresh.evaluate(() => window.veltrane.programIo() !== null && document.getElementById('ended').hidden);
-    check(`a paste of ${pasted} bytes is taken whole, the program still running`, drained && alive && pasted >= 1 << 20,
-      JSON.stringify({ drained, alive }));
-    await fresh.keyboard.type('x');
-    await fresh.keyboard.press('Enter');
+    for (const [what, text] of [['whole calculations', '1000\r1500\ra\r'], ['digits', '7']]) {
+      const before = await fresh.evaluate(() => window.veltrane.figures.bytesGiven);
+      await fresh.evaluate((piece, bytes) => navigator.clipboard.writeText(piece.repeat(Math.ceil(bytes / piece.length))),
+        text, 1 << 20);
+      await fresh.keyboard.down('Control');
+      await fresh.keyboard.down('Shift');
+      await fresh.keyboard.press('KeyV', { commands: ['Paste'] });
+      await fresh.keyboard.up('Shift');
+      await fresh.keyboard.up('Control');
+      const drained = await fresh.waitForFunction((given) => window.veltrane.figures.bytesGiven > given
+        && window.veltrane.programIo()?.queued() === 0, { timeout: 180000, polling: 200 }, before).then(() => true, () => false);
+      await sleep(500);
+      const after = await fresh.evaluate((given) => ({
+        pasted: window.veltrane.figures.bytesGiven - given,
+        running: window.veltrane.programIo() !== null && document.getElementById('ended').hidden,
+      }), before);
+      check(`a 1 MiB paste of ${what} is taken whole, the program still running`, drained && after.running
+        && after.pasted >= 1 << 20, JSON.stringify({ drained, ...after }));
+    }
+    for (const key of ['Enter', 'x', 'Enter']) await fresh.keyboard.press(key);
     await fresh.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 5000 }).catch(() => {});
     const closing = (await rowsOf(fresh)).join('\n');
-    check('and x after it ends the run at the closing screen', closing.includes('To obtain a copy of the source code'), closing.slice(0, 200));
+    check('and answers after it: the long answer taken, x ends the run at the closing screen',
+      closing.includes('To obtain a copy of the source code'), closing.slice(0, 400));
 
     // Any abort of the program ends in the notice, and Enter starts afresh.
     await fresh.keyboard.press('Enter');
