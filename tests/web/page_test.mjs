@@ -12,7 +12,9 @@
 //
 //   node page_test.mjs --page DIR --steps PROGRAM [--browser chromium|firefox] [--screenshot FILE]
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { gunzipSync } from 'node:zlib';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -91,6 +93,18 @@ async function stopServer(pid) {
     }
     await sleep(20);
   }
+}
+
+// Beside every file of the page its gzip form, for a host that sends those.
+{
+  const files = readdirSync(pageFolder, { recursive: true })
+    .filter((name) => !name.endsWith('.gz') && statSync(path.join(pageFolder, name)).isFile());
+  const wrong = files.filter((name) => {
+    const packed = path.join(pageFolder, `${name}.gz`);
+    return !existsSync(packed) || !gunzipSync(readFileSync(packed)).equals(readFileSync(path.join(pageFolder, name)));
+  });
+  check('every file of the page has its .gz beside it, the same bytes', files.length >= 12 && wrong.length === 0,
+    `${files.length} files; wrong or missing: ${wrong.join(' ')}`);
 }
 
 const port = await freePort();
