@@ -722,18 +722,19 @@ try {
     await fresh.close();
   }
 
-  // Without JavaScript: a plain sentence.
+  // Without JavaScript: a plain sentence. (Firefox turns it off only at launch.)
   {
-    const fresh = await context.newPage();
-    const off = await fresh.setJavaScriptEnabled(false).then(() => true, () => false);
-    if (off) {
+    const withoutScripts = firefox ? await launch({ 'javascript.enabled': false }) : browser;
+    try {
+      const fresh = await withoutScripts.newPage();
+      if (!firefox) await fresh.setJavaScriptEnabled(false);
       await fresh.goto(`${origin}/`);
-      const text = await fresh.evaluate(() => document.body.innerText).catch(() => '');
+      const text = await fresh.$eval('noscript', (element) => element.closest('main').innerText).catch(() => '');
       check('without JavaScript the page says so plainly', text.includes('Turn JavaScript on'), text.slice(0, 200));
-    } else {
-      skip('without JavaScript the page says so plainly', `${browserName} cannot turn JavaScript off here`);
+      await fresh.close();
+    } finally {
+      if (firefox) await withoutScripts.close();
     }
-    await fresh.close();
   }
 
   // Without WebAssembly: a plain sentence, and no restart that cannot help.
