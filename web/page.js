@@ -303,8 +303,14 @@ function guarded(run) {
     },
   });
 }
-window.addEventListener('error', (event) => stopRun(io, event.error ?? event.message));
-window.addEventListener('unhandledrejection', (event) => stopRun(io, event.reason));
+// A trap of the WebAssembly itself (reached outside those calls) too.
+const stopOnTrap = (failure) => {
+  if (failure instanceof WebAssembly.RuntimeError) stopRun(io, failure);
+};
+if (typeof WebAssembly === 'object') {
+  window.addEventListener('error', (event) => stopOnTrap(event.error));
+  window.addEventListener('unhandledrejection', (event) => stopOnTrap(event.reason));
+}
 
 // A program that cannot be loaded (a file missing, the wrong type served)
 // says so on the screen and offers another try; the reason is shown as
