@@ -18,7 +18,7 @@ const auto* const rounding = benchmark::RegisterBenchmark(withFormatEnding("BM_R
                                         veltrane::extend(1000.0f) - veltrane::extend(10000.0f);
     for (auto _ : state) {
         hideValue(hundredths);
-        benchmark::DoNotOptimize(veltrane::roundToInteger(hundredths));
+        benchmark::DoNotOptimize(veltrane::roundToInteger(hundredths, veltrane::RaiseSite::errorHundredths));
     }
 });
 

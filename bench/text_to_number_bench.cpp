@@ -17,7 +17,7 @@ using veltrane::bench::withFormatEnding;
 void readNumbers(benchmark::State& state, std::string_view text) {
     for (auto _ : state) {
         hideValue(text);
-        benchmark::DoNotOptimize(veltrane::textToNumber(text));
+        benchmark::DoNotOptimize(veltrane::textToNumber(text, veltrane::RaiseSite::desiredAnswer));
     }
 }
 

@@ -1,6 +1,5 @@
 # clang with LLVM's own C++ library (libc++) instead of libstdc++: Debian's
-# clang-16 and libc++-16-dev (16 is the first Debian clang and libc++ with
-# std::source_location). GoogleTest is built from Debian's googletest
+# clang-16 and libc++-16-dev. GoogleTest is built from Debian's googletest
 # sources with it, because the installed libgtest is built against libstdc++.
 #   cmake -S . -B build-libc++ -DCMAKE_TOOLCHAIN_FILE=cmake/clang-libc++.cmake -DVELTRANE_BENCH=OFF
 set(CMAKE_C_COMPILER clang-16)

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     double value = 0;
     try {
-        value = veltrane::textToNumber(text);
+        value = veltrane::textToNumber(text, veltrane::RaiseSite::desiredAnswer);
     } catch (const veltrane::RunFailure& failure) {
         if (failure.number != veltrane::failure::overflow && failure.number != veltrane::failure::typeMismatch)
             std::abort();
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!std::isfinite(value)) std::abort();
     float stored = 0;
     try {
-        stored = veltrane::storeSingle(value);
+        stored = veltrane::storeSingle(value, veltrane::RaiseSite::desiredAnswer);
     } catch (const veltrane::RunFailure& failure) {
         if (failure.number != veltrane::failure::overflow) std::abort();
         return 0;

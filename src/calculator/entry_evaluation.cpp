@@ -1,7 +1,6 @@
 #include "calculator/entry_evaluation.hpp"
 
 #include <chrono>
-#include <source_location>
 
 #include "console/line_input.hpp"
 #include "numeric/number_text.hpp"
@@ -20,19 +19,19 @@ constexpr const char* tooLargeMessage = "INPUT VALUE OUT OF RANGE; MUST BE LESS 
 
 // The answer as the single it is stored in. The conversion and the store
 // report a failure as from the same place, the conversion of this answer.
-float answerValue(std::string_view answer, std::source_location where) {
+float answerValue(std::string_view answer, RaiseSite where) {
     return storeSingle(textToNumber(answer, where), where);
 }
 
 }  // namespace
 
 EntryOutcome evaluateEntries(Console& console, std::string_view desiredAnswer, std::string_view knownAnswer) {
-    const float desired = answerValue(desiredAnswer, std::source_location::current());
-    const float known = answerValue(knownAnswer, std::source_location::current());
+    const float desired = answerValue(desiredAnswer, RaiseSite::desiredAnswer);
+    const float known = answerValue(knownAnswer, RaiseSite::knownAnswer);
 
     if (compareReals(extend(known), extend(desired)) != Comparison::greater) return Restart{};
 
-    setColour(console, answerColour);
+    setColour(console, answerColour, RaiseSite::rangeMessageColour);
     if (compareReals(extend(desired), extend(0.1f)) == Comparison::less) {
         printText(console, tooSmallMessage, true);
         pauseUnlessKey(console, rangeMessageHold);

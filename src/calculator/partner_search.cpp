@@ -51,8 +51,9 @@ Candidate candidateAt(std::size_t place) {
     const std::size_t decade = place / entriesPerDecade;
     // Past the last decade the multiplier leaves the single range: the walk
     // fails with "Overflow", as it would on its way there.
-    const float multiplier = decade < decadeCount ? multipliers[decade]
-                                                  : storeSingle(extend(multipliers.back()) * extend(10.0f));
+    const float multiplier =
+        decade < decadeCount ? multipliers[decade]
+                             : storeSingle(extend(multipliers.back()) * extend(10.0f), RaiseSite::multiplierPastLastDecade);
     return {table[place % entriesPerDecade], multiplier};
 }
 
@@ -64,7 +65,9 @@ inline Extended combinationOf(Candidate candidate, Extended known) {
     return t / (t * m + known) * known * m;
 }
 
-float partnerOf(Candidate candidate) { return storeSingle(extend(candidate.entry) * extend(candidate.multiplier)); }
+float partnerOf(Candidate candidate) {
+    return storeSingle(extend(candidate.entry) * extend(candidate.multiplier), RaiseSite::partnerValue);
+}
 
 // ---- Where the walk stops, to within a place -------------------------------
 // The resistor that gives exactly D beside K is D K / (K - D). The walk stops
@@ -156,15 +159,15 @@ SearchResult searchFrom(float desired, float known, std::size_t startDecade) {
         }
     }
 
-    const float upperCombination = storeSingle(reached);
+    const float upperCombination = storeSingle(reached, RaiseSite::upperCombination);
     const float upperPartner = partnerOf(candidateAt(stop));
     // A known resistor so large that adding the first candidate to it is lost
     // in rounding can stop the search at once: then there is nothing below.
     if (!under) return SearchResult{Direction::higher, upperPartner, upperCombination, desired};
 
-    const float lowerCombination = storeSingle(*under);
-    const float belowBy = storeSingle(d - extend(lowerCombination));
-    const float aboveBy = storeSingle(extend(upperCombination) - d);
+    const float lowerCombination = storeSingle(*under, RaiseSite::lowerCombination);
+    const float belowBy = storeSingle(d - extend(lowerCombination), RaiseSite::lowerDistance);
+    const float aboveBy = storeSingle(extend(upperCombination) - d, RaiseSite::upperDistance);
     if (compareReals(extend(belowBy), extend(aboveBy)) != Comparison::greater) {
         return SearchResult{Direction::lower, partnerOf(candidateAt(stop - 1)), lowerCombination, desired};
     }

@@ -45,7 +45,7 @@ void showTitleUntilKey(Console& console) {
 // Both questions; gives the next state.
 FlowState askForEntries(Console& console, Calculation& calculation) {
     drawEntryScreen(console);
-    setColour(console, colour::lightGreen);
+    setColour(console, colour::lightGreen, RaiseSite::entryQuestionsColour);
     calculation.desiredAnswer = readLine(console, prompt::desired);
     printText(console, "", true);
     if (isExitAnswer(calculation.desiredAnswer)) return FlowState::closing;
@@ -63,8 +63,8 @@ FlowState evaluate(Console& console, Calculation& calculation) {
 }
 
 FlowState askAgain(Console& console) {
-    setColour(console, colour::lightRed);
-    positionCursor(console, 23, 1);
+    setColour(console, colour::lightRed, RaiseSite::againPromptColour);
+    positionCursor(console, 23, 1, RaiseSite::againPromptPosition);
     return isAgainAnswer(readLine(console, prompt::again)) ? FlowState::entry : FlowState::closing;
 }
 

@@ -15,7 +15,9 @@ constexpr int errorColour = colour::lightCyan;
 
 // The magnitude of a stored value; the negation is exact.
 float magnitudeOf(float value) {
-    return compareReals(extend(value), extend(0.0f)) == Comparison::less ? storeSingle(-extend(value)) : value;
+    return compareReals(extend(value), extend(0.0f)) == Comparison::less
+               ? storeSingle(-extend(value), RaiseSite::errorMagnitude)
+               : value;
 }
 
 }  // namespace
@@ -23,15 +25,15 @@ float magnitudeOf(float value) {
 float errorPercentage(const SearchResult& result) {
     const Extended hundredths =
         extend(result.result) * extend(10000.0f) / extend(result.desired) - extend(10000.0f);
-    const std::int16_t whole = roundToInteger(hundredths);
-    return storeSingle(integerToReal(whole) / extend(100.0f));
+    const std::int16_t whole = roundToInteger(hundredths, RaiseSite::errorHundredths);
+    return storeSingle(integerToReal(whole) / extend(100.0f), RaiseSite::errorPercentage);
 }
 
 void printReport(Console& console, const SearchResult& result) {
     printItems(console, {"The closest standard-value 1% resistor is", formatNumberItem(result.partner), "ohm(s)."}, true);
     printText(console, "", true);
 
-    setColour(console, errorColour);
+    setColour(console, errorColour, RaiseSite::errorLineColour);
     const float error = errorPercentage(result);
     printItems(console, {"This will result in a parallel resistance of", formatNumberItem(result.result), " ohms"}, true);
 

@@ -74,8 +74,8 @@ void drawFixedScreen(Console& console, const FixedScreen& screen) {
     for (const ScreenStep& step : screen.steps) {
         switch (step.kind) {
             case ScreenStep::Kind::clear: clearScreen(console); break;
-            case ScreenStep::Kind::colour: setColour(console, step.colour); break;
-            case ScreenStep::Kind::position: positionCursor(console, step.row, step.column); break;
+            case ScreenStep::Kind::colour: setColour(console, step.colour, RaiseSite::screenStepColour); break;
+            case ScreenStep::Kind::position: positionCursor(console, step.row, step.column, RaiseSite::screenStepPosition); break;
             case ScreenStep::Kind::line:
                 if (!linesWritten) printText(console, step.line, true);
                 break;

@@ -1,7 +1,8 @@
 #pragma once
 // The seam between the console services and the machine they run on. The
-// terminal host implements it for a real terminal and real streams; the tests
-// put a scripted host behind it. This is the program's only interface.
+// host loop (one for every platform, over its operating-system calls)
+// implements it for the terminal and the redirected streams; the tests put a
+// scripted host behind it. This is the program's only interface.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

@@ -152,7 +152,7 @@ Text editAnswer(Console& console) {
         console.cursor.visible = false;
         if (!key) {
             moveToAnswerEnd(input);
-            raiseFailure(failure::inputPastEndOfFile);
+            raiseFailure(failure::inputPastEndOfFile, RaiseSite::inputPastEnd);
         }
         const LineKeyMeaning meaning = lineKeyMeaning(*key);
         if (meaning.action == LineAction::putCharacter) {

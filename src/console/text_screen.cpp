@@ -110,12 +110,12 @@ void clearScreen(Console& console) {
     if (console.labelLine) drawLabelLine(console);
 }
 
-void setColour(Console& console, int colour, std::source_location where) {
+void setColour(Console& console, int colour, RaiseSite where) {
     if (colour < 0 || colour > highestColour) raiseFailure(failure::illegalFunctionCall, where);
     console.screen.attribute = attributeOfColour(colour);
 }
 
-void positionCursor(Console& console, int row, int column, std::source_location where) {
+void positionCursor(Console& console, int row, int column, RaiseSite where) {
     if (row < 1 || row > screenRows || column < 1 || column > screenColumns)
         raiseFailure(failure::illegalFunctionCall, where);
     console.screen.row = row;

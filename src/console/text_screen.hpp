@@ -2,10 +2,10 @@
 // The coloured 80x25 text screen: colour, cursor, the line-fit rule, the
 // scrolling window of rows 1 to 24, and output that is not a screen.
 #include <initializer_list>
-#include <source_location>
 #include <string_view>
 
 #include "console/console.hpp"
+#include "numeric/raise_sites.hpp"
 
 namespace veltrane {
 
@@ -13,9 +13,8 @@ namespace veltrane {
 std::uint8_t attributeOfColour(int colour);
 
 void clearScreen(Console& console);
-void setColour(Console& console, int colour, std::source_location where = std::source_location::current());
-void positionCursor(Console& console, int row, int column,
-                    std::source_location where = std::source_location::current());
+void setColour(Console& console, int colour, RaiseSite where);
+void positionCursor(Console& console, int row, int column, RaiseSite where);
 // One item by the line-fit rule; ends the line after it when endsLine.
 void printText(Console& console, std::string_view text, bool endsLine);
 // Items one after another, each by the line-fit rule, the line ended after

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "host/blink.hpp"
+
 namespace veltrane {
 
 void keepScreen(FrameKeeper& frames, const ScreenCells& cells, const CursorLook& cursor) {
@@ -25,7 +27,10 @@ bool frameOrBellDue(const FrameKeeper& frames) { return frames.frameDue || frame
 std::string takeFrame(FrameKeeper& frames) {
     frames.frameDue = false;
     std::string bytes;
-    if (frames.anythingShown) bytes = renderUpdate(frames.picture, frames.lastCells, frames.lastCursor, frames.traits);
+    if (frames.anythingShown && frames.blinkHidden)
+        bytes = renderUpdate(frames.picture, withBlinkingHidden(frames.lastCells), frames.lastCursor, frames.traits);
+    else if (frames.anythingShown)
+        bytes = renderUpdate(frames.picture, frames.lastCells, frames.lastCursor, frames.traits);
     if (std::exchange(frames.bellDue, false)) bytes += '\a';
     return bytes;
 }

@@ -24,6 +24,9 @@ struct FrameKeeper {
     bool anythingShown = false;
     bool frameDue = false;  // the model changed since the last frame
     bool bellDue = false;   // refused keys since the last frame: one bell for them all
+    // Where the host draws the blink: the hidden half of its cycle, in which
+    // the frames show every blinking cell as a blank.
+    bool blinkHidden = false;
 };
 
 void keepScreen(FrameKeeper& frames, const ScreenCells& cells, const CursorLook& cursor);

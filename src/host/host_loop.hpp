@@ -9,11 +9,13 @@
 #include <concepts>
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "console/host_port.hpp"
+#include "host/blink.hpp"
 #include "host/frames.hpp"
 #include "host/held_keys.hpp"
 #include "host/key_assembly.hpp"
@@ -49,12 +51,10 @@ struct PlatformEvents {
 // The operations a platform gives the host.
 template <class P>
 concept HostPlatform = requires(P& platform, HostInput& input, std::optional<HostClock::time_point> until,
-                                std::string_view bytes, const ScreenCells& cells, const CursorLook& cursor) {
-    // Found at start: the streams as the host uses them, the terminal's traits,
-    // and whether the platform draws cells itself rather than by escape sequences.
+                                std::string_view bytes) {
+    // Found at start: the streams as the host uses them, and the terminal's traits.
     { platform.modes } -> std::convertible_to<HostModes>;
     { platform.traits } -> std::convertible_to<TerminalTraits>;
-    { platform.drawsCells } -> std::convertible_to<bool>;
     // Read what is there, waiting until `until` (none: as long as it takes; a
     // time passed: only look) or an event; true when anything came.
     { platform.takeInput(input, until) } -> std::same_as<bool>;
@@ -65,14 +65,44 @@ concept HostPlatform = requires(P& platform, HostInput& input, std::optional<Hos
     // output is gone.
     platform.writeFrame(bytes);
     { platform.writeSomeOutput(bytes) } -> std::same_as<std::size_t>;
-    // Set these modes: the cursor as the frame just drawn shows it.
-    platform.showCursor(cursor.visible, cursor.shape);
-    // Draw the cells, where the platform draws them itself.
-    platform.drawCells(cells, cursor);
     // Drop keys the terminal holds that were not read yet.
     platform.discardInput();
     // Whether the terminal may be drawn on now, for the last frame.
     { platform.terminalIsOurs() } -> std::same_as<bool>;
+};
+
+// What a platform may give besides, each found the one way (a requires
+// expression where the host uses it) and left out where it has nothing:
+//   terminalKeys, lineFeedIsEnter  a keyboard that speaks in escape sequences:
+//                                  the keys its description names, and whether
+//                                  its LF is Enter
+//   earlyKeyBytes                  bytes read from the keyboard before the host began
+//   showCursor(visible, shape)     the cursor's modes set after each frame, where
+//                                  the frame's own bytes do not set them
+//   drawsCells, drawCells(cells, cursor)
+//                                  the cells drawn by the platform itself rather
+//                                  than by the frame's bytes, while drawsCells
+template <class P>
+concept DrawsCellsItself = requires(P& platform, const ScreenCells& cells, const CursorLook& cursor) {
+    { platform.drawsCells } -> std::convertible_to<bool>;
+    platform.drawCells(cells, cursor);
+};
+
+// One host at a time: the terminal has one set of modes to give back. The
+// host's first member, so that it is checked before the platform is opened
+// and cleared after it is closed.
+class OnlyHost {
+public:
+    OnlyHost() {
+        if (open_) throw std::logic_error("the terminal host is already open");
+        open_ = true;
+    }
+    ~OnlyHost() { open_ = false; }
+    OnlyHost(const OnlyHost&) = delete;
+    OnlyHost& operator=(const OnlyHost&) = delete;
+
+private:
+    static inline bool open_ = false;
 };
 
 template <HostPlatform Platform>
@@ -90,6 +120,8 @@ public:
             addBytes(input_.keys, platform_.earlyKeyBytes, HostClock::now());
     }
     ~CoreHost() override {
+        // The closing screen stays with its blinking cells shown.
+        if (std::exchange(frames_.blinkHidden, false)) frames_.frameDue = true;
         showPendingOutput();
         if (restore_.drawingTaken) {
             if (!away_ && platform_.terminalIsOurs()) drawFrame(finishingBytes(frames_));
@@ -217,16 +249,45 @@ private:
     void waitForInput(std::optional<HostClock::time_point> deadline) {
         std::optional<HostClock::time_point> wake = deadline;
         bool wakeDue = false;
+        const bool blinking = drawsBlinkingCells();
         // The clock only for a deadline: a wait for the next key has none.
-        if (deadline || !input_.keys.pending.empty()) {
+        if (deadline || !input_.keys.pending.empty() || blinking) {
             const HostClock::time_point now = HostClock::now();
             if (const auto decodeTime = nextDecodeTime(input_.keys, now)) wake = wake ? std::min(*wake, *decodeTime) : *decodeTime;
+            if (blinking) {
+                const HostClock::time_point change = now + blinkPhaseAt(sinceBlinkStart(now)).untilChange;
+                wake = wake ? std::min(*wake, change) : change;
+            }
             wakeDue = wake && *wake <= now;
         }
         // A keyboard just read to its end has nothing waiting: the look is spared.
-        if ((wakeDue || lookMayFindInput()) && (takeInput(onlyLook) || wakeDue)) return;
-        showPendingOutput();
-        takeInput(wake);
+        if (!((wakeDue || lookMayFindInput()) && (takeInput(onlyLook) || wakeDue))) {
+            showPendingOutput();
+            takeInput(wake);
+        }
+        followBlink();
+    }
+
+    // The blink, where the terminal draws none: blinking cells shown as
+    // blanks in the hidden half of each cycle. The phase is followed at every
+    // wait; the waits wake for its changes while anything blinks.
+    bool drawsBlink() const {
+        // Steadiness from the platform itself: a page may ask for it at any time.
+        return !frames_.traits.blinksItself && !platform_.traits.blinksSteady && platform_.modes.outputIsTerminal;
+    }
+    bool drawsBlinkingCells() const {
+        return drawsBlink() && frames_.anythingShown && anyCellBlinks(frames_.lastCells);
+    }
+
+    std::chrono::milliseconds sinceBlinkStart(HostClock::time_point now) const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkStart_);
+    }
+
+    void followBlink() {
+        const bool hidden = drawsBlink() && blinkPhaseAt(sinceBlinkStart(HostClock::now())).hidden;
+        if (hidden == frames_.blinkHidden) return;
+        frames_.blinkHidden = hidden;
+        if (frames_.anythingShown && anyCellBlinks(frames_.lastCells)) frames_.frameDue = true;
     }
 
     bool lookMayFindInput() const { return !(platform_.modes.inputIsTerminal && input_.keyboardDrained); }
@@ -263,14 +324,18 @@ private:
             frames_.bellDue = false;
             return;
         }
-        if (platform_.drawsCells) {
-            frames_.frameDue = false;
-            if (frames_.anythingShown) platform_.drawCells(frames_.lastCells, frames_.lastCursor);
-            if (std::exchange(frames_.bellDue, false)) platform_.writeFrame("\a");
-            return;
+        if constexpr (DrawsCellsItself<Platform>) {
+            if (platform_.drawsCells) {
+                frames_.frameDue = false;
+                if (frames_.anythingShown) platform_.drawCells(frames_.lastCells, frames_.lastCursor);
+                if (std::exchange(frames_.bellDue, false)) platform_.writeFrame("\a");
+                return;
+            }
         }
         drawFrame(takeFrame(frames_));
-        if (frames_.anythingShown) platform_.showCursor(frames_.picture.cursorVisible, frames_.lastCursor.shape);
+        if constexpr (requires { platform_.showCursor(true, CursorShape::underline); }) {
+            if (frames_.anythingShown) platform_.showCursor(frames_.picture.cursorVisible, frames_.lastCursor.shape);
+        }
     }
 
     void drawFrame(const std::string& bytes) {
@@ -282,6 +347,7 @@ private:
         restore_.frameInFlight = 0;
     }
 
+    OnlyHost only_;
     RestoreBytes& restore_;
     OutputBuffer& output_;
     Platform platform_;
@@ -289,6 +355,7 @@ private:
     HostInput input_;
     int streamBreaks_ = 0;  // interrupts while the input is redirected, for readInputByte
     bool away_ = false;
+    HostClock::time_point blinkStart_ = HostClock::now();  // the blink's cycle begins shown
 };
 
 }  // namespace veltrane

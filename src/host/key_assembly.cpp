@@ -30,6 +30,19 @@ void decodePending(KeyAssembly& assembly, HostClock::time_point now) {
     const std::string_view pending = assembly.pending;
     std::size_t decoded = 0;
     while (decoded < pending.size()) {
+        // An answer to our own query, whole or the rest of one, is swallowed;
+        // only an ESC can begin one.
+        if (assembly.answer.inside || pending[decoded] == '\x1b') {
+            if (assembly.answer.inside && assembly.arrivals[decoded] - assembly.answerByteAt > answerPieceGap)
+                assembly.answer = {};
+            const AnswerTake answer = takeAnswerBytes(assembly.answer, pending.substr(decoded));
+            if (answer.part == AnswerPart::taken) {
+                decoded += answer.consumed;
+                assembly.answerByteAt = assembly.arrivals[decoded - 1];
+                continue;
+            }
+            if (answer.part == AnswerPart::maybeStart && now - assembly.arrivals[decoded] < escapeSequenceTimeout) break;
+        }
         // Most typed and pasted bytes are keys by themselves.
         if (const std::optional<Key> key = singleByteKey(static_cast<std::uint8_t>(pending[decoded]), assembly.lineFeedIsEnter)) {
             assembly.typeAhead.push_back(*key);
@@ -50,6 +63,9 @@ void decodePending(KeyAssembly& assembly, HostClock::time_point now) {
 
 std::optional<HostClock::time_point> nextDecodeTime(const KeyAssembly& assembly, HostClock::time_point now) {
     if (assembly.pending.empty()) return std::nullopt;
+    AnswerReading answer = assembly.answer;
+    if (takeAnswerBytes(answer, assembly.pending).part == AnswerPart::maybeStart)
+        return assembly.arrivals.front() + escapeSequenceTimeout;
     return assembly.arrivals.front() + decodeKey(assembly.pending, sinceFirstByte(assembly, now), assembly.described, assembly.lineFeedIsEnter).deadline;
 }
 
@@ -57,6 +73,7 @@ void discardKeys(KeyAssembly& assembly) {
     assembly.pending.clear();
     assembly.arrivals.clear();
     assembly.typeAhead.clear();
+    // An answer begun is still to end: its rest is not typed either.
 }
 
 }  // namespace veltrane

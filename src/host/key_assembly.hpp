@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/key.hpp"
+#include "terminal/foreground_query.hpp"
 #include "terminal/terminal_description.hpp"
 
 namespace veltrane {
@@ -21,7 +22,15 @@ struct KeyAssembly {
     std::deque<Key> typeAhead;                  // decoded keys, oldest first
     DescribedKeys described;                    // the keys the terminal's description names
     bool lineFeedIsEnter = false;               // the terminal sends LF for Enter
+    // An answer to the foreground query, which is never typed: how far it has
+    // come, and when its last byte came.
+    AnswerReading answer;
+    HostClock::time_point answerByteAt{};
 };
+
+// An answer begun whose next byte takes longer than this is over: what
+// comes later is keys.
+constexpr std::chrono::milliseconds answerPieceGap{1000};
 
 // Bytes read from the terminal at `now`.
 void addBytes(KeyAssembly& assembly, std::string_view bytes, HostClock::time_point now);

@@ -158,7 +158,7 @@ DecimalForm decimalFormOf(float value) {
     const std::uint32_t biasedExponent = (bits >> 23) & 0xFFU;
     const std::uint32_t fraction = bits & 0x7FFFFFU;
     // Stored values are always finite: storing an infinity fails first.
-    if (biasedExponent == 0xFFU) raiseFailure(failure::overflow);
+    if (biasedExponent == 0xFFU) raiseFailure(failure::overflow, RaiseSite::numberItemValue);
     if (biasedExponent == 0 && fraction == 0) return {false, "0", 0};
 
     const std::uint32_t significand = biasedExponent == 0 ? fraction : (fraction | 0x800000U);

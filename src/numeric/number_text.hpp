@@ -1,9 +1,10 @@
 #pragma once
 // Numbers to text and text to numbers, exactly as the user sees them.
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "numeric/raise_sites.hpp"
 
 namespace veltrane {
 
@@ -28,6 +29,6 @@ constexpr bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n
 
 // The text-to-number rule. Gives 0 for text that holds no number; fails with
 // "Overflow" or "Type mismatch".
-double textToNumber(std::string_view text, std::source_location where = std::source_location::current());
+double textToNumber(std::string_view text, RaiseSite where);
 
 }  // namespace veltrane

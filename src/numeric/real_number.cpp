@@ -19,10 +19,6 @@ static_assert(std::numeric_limits<long double>::digits == 64, "the x87 format ha
 namespace veltrane {
 
 namespace {
-// Where a failing operation is reported: one place for all of them, the same
-// in both formats. (Its line is part of the report's address: keep it here.)
-constexpr std::source_location arithmetic = std::source_location::current();
-
 // The magnitude of a finite, nonzero value: significand (top bit set) x 2^exponent.
 struct Magnitude {
     std::uint64_t significand = 0;
@@ -31,7 +27,8 @@ struct Magnitude {
 }  // namespace
 
 void raiseArithmeticFailure(bool divisionByZero) {
-    raiseFailure(divisionByZero ? failure::divisionByZero : failure::overflow, arithmetic);
+    // One site for every operator, the same in both formats.
+    raiseFailure(divisionByZero ? failure::divisionByZero : failure::overflow, RaiseSite::arithmetic);
 }
 
 // ---- The format's own steps --------------------------------------------------
@@ -111,7 +108,7 @@ const std::array<Extended, largestExactPowerOfTen + 1> exactPowersOfTen = [] {
 // ---- The numeric rules, the same in both formats ----------------------------------
 
 // Widening to extended is exact, so this rounds once, as a direct narrowing would.
-float storeSingle(double value, std::source_location where) { return storeSingle(Extended(value), where); }
+float storeSingle(double value, RaiseSite where) { return storeSingle(Extended(value), where); }
 
 double roundToDouble(Extended value) { return ExtendedSteps::toDouble(value); }
 
@@ -136,7 +133,7 @@ Extended scaleByPowerOfTen(Extended mantissa, int exponent) {
     return mantissa < Extended() ? -scaled : scaled;
 }
 
-std::int16_t roundToInteger(Extended value, std::source_location where) {
+std::int16_t roundToInteger(Extended value, RaiseSite where) {
     const Extended rounded = ExtendedSteps::roundedToWhole(value);
     if (!(rounded >= Extended(std::int64_t{-32768}) && rounded <= Extended(std::int64_t{32767}))) {
         raiseFailure(failure::overflow, where);

@@ -16,7 +16,6 @@
 #include <cfloat>
 #include <compare>
 #include <cstdint>
-#include <source_location>
 
 #include "numeric/run_failure.hpp"
 
@@ -43,8 +42,8 @@ class Extended;
 
 // Storing into a single: rounds to nearest, ties to even; fails with
 // "Overflow" when the magnitude rounds beyond the largest single.
-float storeSingle(Extended value, std::source_location where = std::source_location::current());
-float storeSingle(double value, std::source_location where = std::source_location::current());
+float storeSingle(Extended value, RaiseSite where);
+float storeSingle(double value, RaiseSite where);
 
 class Extended {
 public:
@@ -81,7 +80,7 @@ public:
     friend bool operator==(Extended a, Extended b) { return a.value_ == b.value_; }
 #endif
 
-    friend float storeSingle(Extended value, std::source_location where);
+    friend float storeSingle(Extended value, RaiseSite where);
     friend struct ExtendedSteps;  // the format's own steps, in real_number.cpp
 
 private:
@@ -119,7 +118,7 @@ private:
 // Operands of an expression: a stored float entered exactly.
 inline Extended extend(float value) { return Extended(value); }
 
-inline float storeSingle(Extended value, std::source_location where) {
+inline float storeSingle(Extended value, RaiseSite where) {
     const float stored = Extended::toSingle(value.value_);
     if (!(stored >= -FLT_MAX && stored <= FLT_MAX)) [[unlikely]] raiseFailure(failure::overflow, where);
     return stored;
@@ -134,7 +133,7 @@ Extended scaleByPowerOfTen(Extended mantissa, int exponent);
 
 // To the nearest whole number, ties to even; "Overflow" when the rounded
 // result lies outside -32768 to 32767.
-std::int16_t roundToInteger(Extended value, std::source_location where = std::source_location::current());
+std::int16_t roundToInteger(Extended value, RaiseSite where);
 // Exact.
 Extended integerToReal(std::int16_t value);
 

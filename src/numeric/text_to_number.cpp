@@ -38,7 +38,7 @@ int digitValue(char c, unsigned base) {
     return -1;
 }
 
-void checkTypeMark(int mark, bool whole, double value, std::source_location where) {
+void checkTypeMark(int mark, bool whole, double value, RaiseSite where) {
     if (mark != '%' && mark != '&') return;  // "#" and "!" fit any number; anything else is no mark
     const bool fits = mark == '%' ? value >= -32768.0 && value <= 32767.0
                                   : value >= -2147483648.0 && value <= 2147483647.0;
@@ -49,7 +49,7 @@ void checkTypeMark(int mark, bool whole, double value, std::source_location wher
 
 // Reads a decimal number from the start of `text`, skipping blanks wherever
 // they stand.
-double decimalNumber(std::string_view text, std::source_location where) {
+double decimalNumber(std::string_view text, RaiseSite where) {
     std::size_t at = 0;
     auto next = [&]() -> int {
         while (at < text.size() && isBlankInNumber(text[at])) ++at;
@@ -121,7 +121,7 @@ double decimalNumber(std::string_view text, std::source_location where) {
 // ---- Prefixed whole numbers -------------------------------------------------
 
 // Reads the number after a "&": &H hexadecimal, &O or a bare & octal.
-double prefixedWholeNumber(std::string_view text, std::source_location where) {
+double prefixedWholeNumber(std::string_view text, RaiseSite where) {
     unsigned base = 8;
     if (!text.empty() && (text.front() == 'H' || text.front() == 'h')) {
         base = 16;
@@ -156,7 +156,7 @@ double prefixedWholeNumber(std::string_view text, std::source_location where) {
 
 }  // namespace
 
-double textToNumber(std::string_view text, std::source_location where) {
+double textToNumber(std::string_view text, RaiseSite where) {
     while (!text.empty() && isLeadingBlank(text.front())) text.remove_prefix(1);
     if (!text.empty() && text.front() == '&') return prefixedWholeNumber(text.substr(1), where);
     return decimalNumber(text.substr(0, std::min(text.size(), longestNumber)), where);

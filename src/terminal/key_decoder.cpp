@@ -401,25 +401,7 @@ Reading readEscape(std::string_view bytes) {
     return reading;
 }
 
-// The terminal's answer to the foreground-colour query (ESC ] 10 ; rgb:...
-// ended by BEL or ESC \) when it comes after the start has stopped waiting
-// for it: no key sends it, so it is swallowed whole instead of typed into an
-// answer. One that never ends is cut off at the longest real answer's size.
-Reading readColourAnswer(std::string_view bytes) {
-    constexpr std::size_t longestAnswer = 64;
-    const std::size_t searched = std::min(bytes.size(), longestAnswer);
-    for (std::size_t at = 0; at < searched; ++at) {
-        if (bytes[at] == '\x07') return decided(swallowed(at + 1));
-        if (at > 0 && bytes[at] == escapeByte) {
-            if (at + 1 == bytes.size()) return unfinished(bytes.size());
-            return decided(swallowed(bytes[at + 1] == '\\' ? at + 2 : at));
-        }
-    }
-    return bytes.size() < longestAnswer ? unfinished(bytes.size()) : decided(swallowed(longestAnswer));
-}
-
 Reading readFirstKey(std::string_view pending) {
-    if (pending.starts_with("\x1b]10;")) return readColourAnswer(pending);
     return pending[0] == escapeByte ? readEscape(pending) : readPlain(pending);
 }
 

@@ -33,16 +33,21 @@
 //   CSI ? 2 c, CSI ? 4 c, CSI ? 0 c      underline, lower half, default shape (Linux console)
 //   OSC 12 ; rgb:rr/gg/bb BEL            the cursor in the typing colour, where the terminal
 //                                        takes it; at finish OSC 112 BEL (the terminal's own
-//                                        colour), or OSC 12 ; n BEL on rxvt (its foreground)
+//                                        colour), or on rxvt OSC 12 ; n BEL (its foreground's
+//                                        palette number) or OSC 12 ; rgb:... BEL (its foreground
+//                                        as the terminal reported it at start)
 //   OSC 10 ; rgb:rr/gg/bb BEL            the same on mlterm, through its default foreground, in
 //                                        which it draws the underline cursor; at finish OSC 10
 //                                        with the colour the terminal reported at start
+//   OSC 10 ; ? BEL CSI 5 n               at start, before any frame, where the terminal's row
+//                                        asks for its default foreground (foregroundQuery); the
+//                                        status report's answer ends the wait where none comes
 //   text                    one single-width UTF-8 code point or one printable ASCII byte per
 //                           cell; the notice is printable ASCII
 // A blank cell is written with blink off: it shows its background alone, and a
 // terminal that hides the cursor on a blinking cell (mlterm) still shows it there.
 // Never: the alternate screen, scrolling regions, erase in line, insert or delete,
-// mode sets, queries, or a write past the terminal's last column.
+// mode sets, other queries, or a write past the terminal's last column.
 #include "terminal/render.hpp"
 
 #include <algorithm>
@@ -306,6 +311,7 @@ std::string cursorColourResetSequence(const TerminalTraits& traits) {
     switch (traits.cursorColours) {
         case CursorColourControl::xterm: return "\x1b]112\x07";
         case CursorColourControl::rxvtPalette: return std::string(rxvtForegrounds[traits.defaultForeground & 15]);
+        case CursorColourControl::rxvtForeground: return "\x1b]12;" + traits.savedForeground + "\x07";
         case CursorColourControl::mltermForeground: return "\x1b]10;" + traits.savedForeground + "\x07";
         case CursorColourControl::none: break;
     }
@@ -360,6 +366,28 @@ std::uint8_t firstTextAttribute(const ScreenCells& wanted, int drawnRows, const 
     return visibleAttribute(wanted.at(1, 1).attribute);
 }
 
+// The cursor shown at (row, column) in the typing colour and its shape, after
+// the cells are drawn; `shown` learns its shape and colour.
+void showCursorAt(Drawing& drawing, TerminalPicture& shown, const CursorLook& cursor, int row, int column) {
+    const TerminalTraits& traits = drawing.traits;
+    // The next character typed at the cursor then costs itself alone.
+    appendPen(drawing.bytes, drawing.pen, visibleAttribute(cursor.attribute), traits);
+    drawing.bytes += cursorMove(drawing.place, row, column);
+    drawing.place = {row, column};
+    if (traits.cursorShapes != CursorShapeControl::none && (!shown.shapeKnown || shown.shape != cursor.shape)) {
+        drawing.bytes += cursorShapeSequence(cursor.shape, traits.cursorShapes);
+        shown.shapeKnown = true;
+        shown.shape = cursor.shape;
+    }
+    const int colour = foregroundOf(cursor.attribute);
+    if (traits.cursorColours != CursorColourControl::none && (!shown.cursorColourKnown || shown.cursorColour != colour)) {
+        drawing.bytes += cursorColourSequence(colour, traits.cursorColours);
+        shown.cursorColourKnown = true;
+        shown.cursorColour = colour;
+    }
+    if (!shown.cursorVisibleKnown || !shown.cursorVisible) drawing.bytes += "\x1b[?25h";
+}
+
 // A change this many bytes long may cost less as a clear and the text alone.
 constexpr std::size_t clearingWorthATry = 128;
 
@@ -412,25 +440,7 @@ std::string drawOver(TerminalPicture& shown, const ScreenCells& wanted, const Cu
                 paintChangedCell(drawing, row, column, wanted);
     }
 
-    if (cursorShows) {
-        // The next character typed at the cursor then costs itself alone.
-        appendPen(drawing.bytes, drawing.pen, visibleAttribute(cursor.attribute), traits);
-        drawing.bytes += cursorMove(drawing.place, cursorRow, cursorColumn);
-        drawing.place = {cursorRow, cursorColumn};
-        if (traits.cursorShapes != CursorShapeControl::none && (!shown.shapeKnown || shown.shape != cursor.shape)) {
-            drawing.bytes += cursorShapeSequence(cursor.shape, traits.cursorShapes);
-            shown.shapeKnown = true;
-            shown.shape = cursor.shape;
-        }
-        const int colour = foregroundOf(cursor.attribute);
-        if (traits.cursorColours != CursorColourControl::none &&
-            (!shown.cursorColourKnown || shown.cursorColour != colour)) {
-            drawing.bytes += cursorColourSequence(colour, traits.cursorColours);
-            shown.cursorColourKnown = true;
-            shown.cursorColour = colour;
-        }
-        if (!shown.cursorVisibleKnown || !shown.cursorVisible) drawing.bytes += "\x1b[?25h";
-    }
+    if (cursorShows) showCursorAt(drawing, shown, cursor, cursorRow, cursorColumn);
 
     shown.known = true;
     shown.cells = wanted;

@@ -21,6 +21,9 @@ enum class CursorColourControl : std::uint8_t {
     // so the exit sets the default foreground (its palette number from
     // COLORFGBG), the colour rxvt draws an unset cursor in.
     rxvtPalette,
+    // rxvt-unicode where COLORFGBG does not tell: OSC 12 sets it, and the
+    // exit sets the default foreground as the terminal reported it at start.
+    rxvtForeground,
     // mlterm: takes no OSC 12 and draws its underline cursor in the default
     // foreground, so that colour (OSC 10) is set instead, and given back as
     // the terminal reported it at start.
@@ -42,7 +45,15 @@ struct TerminalTraits {
     // profile's foreground) can vanish on the black cells.
     CursorColourControl cursorColours = CursorColourControl::none;
     int defaultForeground = 0;  // with rxvtPalette: the palette number to give back
-    std::string savedForeground;  // with mltermForeground: the colour to give back, "rgb:r/g/b"
+    // Where nothing else sets the cursor colour, the terminal is asked for its
+    // default foreground at start: the control its answer gives (none: not asked).
+    CursorColourControl cursorColoursByAnswer = CursorColourControl::none;
+    std::string savedForeground;  // with rxvtForeground and mltermForeground: the colour to give back, "rgb:r/g/b"
+    // The terminal draws blinking cells blinking; where it does not (xterm.js),
+    // the host loop draws the blink, unless blinking is to be shown steady
+    // (a page that asks for reduced motion).
+    bool blinksItself = true;
+    bool blinksSteady = false;
     int rows = 25;            // the terminal's size
     int columns = 80;
 };
@@ -61,35 +72,10 @@ struct TraitSources {
 };
 
 // Colour depth, character set, cursor-shape dialect, cursor colour and
-// erasing; rows and columns are left at their defaults. What the terminal's
-// description says decides where it says anything; the TERM name decides
-// the rest.
+// erasing, in three steps: what the terminal's description says (Ss, Se, Cs,
+// Cr, bce), then its row among the known terminals, then the defaults. Rows
+// and columns are left at their defaults.
 TerminalTraits traitsFrom(const TraitSources& sources, const TerminalDescription& description = {});
-
-// Whether the terminal of this TERM (null when unset) is asked for its
-// default foreground at start (OSC 10 ; ?): mlterm, for mltermForeground.
-bool asksForegroundColour(const char* term);
-constexpr std::string_view foregroundQuery = "\x1b]10;?\x07";
-
-// What came back from the terminal after the foreground query: the colour
-// of its answer ("rgb:" and three groups of 1 to 4 hex digits; empty when
-// no well-formed answer came), whether the answer has ended, and every
-// other byte, which is typed keys.
-struct ForegroundAnswer {
-    std::string colour;
-    bool ended = false;
-    std::string otherBytes;
-};
-ForegroundAnswer foregroundAnswerIn(std::string_view bytes);
-
-// The traits with the terminal's answer to the foreground query: on mlterm,
-// with colours on, a well-formed colour makes the cursor's colour the
-// default foreground's.
-void adoptForegroundAnswer(TerminalTraits& traits, const char* term, std::string_view colour);
-
-// Whether the terminal of this TERM (null when unset) sends LF for a key
-// that means Enter, so that a LF it sends is read as Enter.
-bool lineFeedIsEnter(const char* term);
 
 // Whether a terminal of this TERM (null when unset) can place the cursor;
 // one that cannot gets the plain stream of redirected output.

@@ -1,38 +1,17 @@
 #include "e2e_steps.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 
 namespace veltrane::e2e {
 
 namespace {
 
-bool isLocationAt(const std::string& text, std::size_t at) {
-    if (at + 9 > text.size()) return false;
-    for (std::size_t i = 0; i < 9; ++i) {
-        const char c = text[at + i];
-        if (i == 4) {
-            if (c != ':') return false;
-        } else if (!(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Where `actual` first departs from `expected`, or npos when they match.
 std::size_t firstDifference(const std::string& actual, const std::string& expected) {
-    static const std::string placeholder = "hhhh:hhhh";
-    std::size_t i = 0;
-    for (; i < expected.size(); ++i) {
-        if (expected.compare(i, placeholder.size(), placeholder) == 0 && isLocationAt(actual, i)) {
-            i += placeholder.size() - 1;
-            continue;
-        }
-        if (i >= actual.size() || actual[i] != expected[i]) return i;
-    }
-    return i == actual.size() ? std::string::npos : i;
+    const auto [inActual, inExpected] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    if (inActual == actual.end() && inExpected == expected.end()) return std::string::npos;
+    return static_cast<std::size_t>(inActual - actual.begin());
 }
 
 std::string around(const std::string& text, std::size_t at) {
@@ -127,15 +106,11 @@ std::optional<ExitInfo> pressKeysUntilExit(PtySession& session, milliseconds tim
     return std::nullopt;
 }
 
-::testing::AssertionResult isFailureReportLine(const std::string& rowText, std::string_view message) {
-    const std::string head = std::string(message) + " in module VELTRANE at address ";
+::testing::AssertionResult isFailureReportLine(const std::string& rowText, std::string_view reportLine) {
     std::string trimmed = rowText;
     trimmed.erase(trimmed.find_last_not_of(' ') + 1);
-    if (trimmed.size() == head.size() + 9 && trimmed.compare(0, head.size(), head) == 0 &&
-        isLocationAt(trimmed, head.size())) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "wanted \"" << head << "hhhh:hhhh\", row is \"" << rowText << "\"";
+    if (trimmed == reportLine) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "wanted \"" << reportLine << "\", row is \"" << rowText << "\"";
 }
 
 ::testing::AssertionResult bytesMatch(const std::string& actual, const std::vector<std::string>& variants) {

@@ -58,11 +58,20 @@ bool waitForKeyboardTaken(PtySession& session, milliseconds timeout = patience);
 // the program ends.
 std::optional<ExitInfo> pressKeysUntilExit(PtySession& session, milliseconds timeout = patience);
 
-// The report row "<message> in module VELTRANE at address hhhh:hhhh".
-::testing::AssertionResult isFailureReportLine(const std::string& rowText, std::string_view message);
+// The report lines that input can reach, each with the fixed address of
+// its place in the program.
+namespace report {
+inline const std::string overflowAtDesired = "Overflow in module VELTRANE at address 1036:0047";
+inline const std::string overflowAtKnown = "Overflow in module VELTRANE at address 1036:005E";
+inline const std::string mismatchAtDesired = "Type mismatch in module VELTRANE at address 1036:0047";
+inline const std::string mismatchAtKnown = "Type mismatch in module VELTRANE at address 1036:005E";
+inline const std::string inputPastEnd = "Input past end of file in module VELTRANE at address 1162:03D4";
+}  // namespace report
 
-// Byte-exact comparison; "hhhh:hhhh" in `expected` stands for any code
-// location of that form. Passes when any of the variants matches.
+// The row holds `reportLine` and blanks after it.
+::testing::AssertionResult isFailureReportLine(const std::string& rowText, std::string_view reportLine);
+
+// Byte-exact comparison. Passes when any of the variants matches.
 ::testing::AssertionResult bytesMatch(const std::string& actual, const std::vector<std::string>& variants);
 
 // Both accepted centrings of the title screen's odd-length lines.

@@ -20,7 +20,7 @@ struct FailureCase {
     const char* name;
     const char* desired;
     const char* known;
-    const char* message;
+    const std::string& report;
     friend void PrintTo(const FailureCase& item, std::ostream* out) { *out << item.name; }
 };
 
@@ -36,7 +36,7 @@ TEST_P(FailureReport, ShowsTheReportWaitsForAKeyAndEnds) {
     session.send(std::string(failure.known) + keys::enter + "zz");
     ASSERT_TRUE(session.waitForRowContaining(21, hitAnyKey, patience)) << session.screenText();
 
-    EXPECT_TRUE(isFailureReportLine(session.rowText(19), failure.message));
+    EXPECT_TRUE(isFailureReportLine(session.rowText(19), failure.report));
     EXPECT_EQ(session.rowText(20), std::string(80, ' '));
     EXPECT_EQ(session.rowText(21), std::string(hitAnyKey) + std::string(80 - 31, ' '));
     EXPECT_EQ(rowFrom(session, 16, 1), std::string(knownPrompt) + failure.known +
@@ -60,12 +60,12 @@ TEST_P(FailureReport, ShowsTheReportWaitsForAKeyAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, FailureReport,
-    ::testing::Values(FailureCase{"knownTooLargeForASingle", "100", "1E39", "Overflow"},
-                      FailureCase{"desiredJustAboveTheLargestSingle", "3.4028236E38", "1", "Overflow"},
-                      FailureCase{"negativeJustBeyondTheLargestSingle", "-3.4028236E38", "1", "Overflow"},
-                      FailureCase{"tooLargeForADouble", "1E400", "1", "Overflow"},
-                      FailureCase{"percentMarkOnAFraction", "1.5%", "2", "Type mismatch"},
-                      FailureCase{"percentMarkOnTheKnownAnswer", "1", "1.5%", "Type mismatch"}),
+    ::testing::Values(FailureCase{"knownTooLargeForASingle", "100", "1E39", report::overflowAtKnown},
+                      FailureCase{"desiredJustAboveTheLargestSingle", "3.4028236E38", "1", report::overflowAtDesired},
+                      FailureCase{"negativeJustBeyondTheLargestSingle", "-3.4028236E38", "1", report::overflowAtDesired},
+                      FailureCase{"tooLargeForADouble", "1E400", "1", report::overflowAtDesired},
+                      FailureCase{"percentMarkOnAFraction", "1.5%", "2", report::mismatchAtDesired},
+                      FailureCase{"percentMarkOnTheKnownAnswer", "1", "1.5%", report::mismatchAtKnown}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Keys arriving one by one while the line pauses (a key held down and

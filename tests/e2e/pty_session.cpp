@@ -200,7 +200,8 @@ std::string describeExit(const ExitInfo& info) {
 // ---------------------------------------------------------------- session
 
 PtySession::PtySession(const SessionOptions& options)
-    : rows_(options.rows), columns_(options.columns), answerQueries_(options.answerQueries) {
+    : vterm_(options.rows, options.columns), rows_(options.rows), columns_(options.columns),
+      answerQueries_(options.answerQueries) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows_);
     size.ws_col = static_cast<unsigned short>(columns_);
@@ -209,15 +210,10 @@ PtySession::PtySession(const SessionOptions& options)
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     if (tcgetattr(slave_, &modesAtStart_.modes) != 0) fail("tcgetattr");
 
-    vterm_ = vterm_new(rows_, columns_);
-    vterm_set_utf8(vterm_, 1);
-    vterm_output_set_callback(vterm_, &PtySession::onOutput, this);
-    screen_ = vterm_obtain_screen(vterm_);
+    vterm_output_set_callback(vterm_.terminal(), &PtySession::onOutput, this);
     callbacks_.settermprop = &PtySession::onSetTermProp;
     callbacks_.sb_pushline = &PtySession::onPushLine;
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
+    vterm_.useScreen(callbacks_, this, true);
     linesScrolledOff_ = 0;
     initialCursorShape_ = cursorShape_;
 
@@ -242,7 +238,6 @@ PtySession::~PtySession() {
         int status = 0;
         waitpid(child_, &status, 0);
     }
-    if (vterm_) vterm_free(vterm_);
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
     if (outputPipe_ >= 0) close(outputPipe_);
@@ -319,7 +314,7 @@ void PtySession::pump(milliseconds wait) {
         if (count > 0) {
             bytesReceived_ += static_cast<std::uint64_t>(count);
             received_.append(buffer, static_cast<std::size_t>(count));
-            vterm_input_write(vterm_, buffer, static_cast<std::size_t>(count));
+            vterm_.feed(std::string_view(buffer, static_cast<std::size_t>(count)));
             continue;
         }
         if (count < 0 && errno == EINTR) continue;
@@ -412,8 +407,7 @@ std::string PtySession::screenText() const {
 CellView PtySession::cell(int row, int column) const {
     CellView view;
     VTermScreenCell raw{};
-    VTermPos position{row - 1, column - 1};
-    if (row < 1 || row > rows_ || column < 1 || column > columns_ || !vterm_screen_get_cell(screen_, position, &raw)) {
+    if (row < 1 || row > rows_ || column < 1 || column > columns_ || !vterm_.cellAt(row, column, raw)) {
         view.text = "?";
         return view;
     }
@@ -430,17 +424,9 @@ CellView PtySession::cell(int row, int column) const {
     return view;
 }
 
-int PtySession::cursorRow() const {
-    VTermPos position{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-    return position.row + 1;
-}
+int PtySession::cursorRow() const { return vterm_.cursor().row + 1; }
 
-int PtySession::cursorColumn() const {
-    VTermPos position{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-    return position.col + 1;
-}
+int PtySession::cursorColumn() const { return vterm_.cursor().col + 1; }
 
 TermiosSnapshot PtySession::modesNow() const {
     TermiosSnapshot snapshot;
@@ -448,12 +434,12 @@ TermiosSnapshot PtySession::modesNow() const {
     return snapshot;
 }
 
-void PtySession::emulatorInput(std::string_view bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
+void PtySession::emulatorInput(std::string_view bytes) { vterm_.feed(bytes); }
 
 void PtySession::resize(int rows, int columns) {
     rows_ = rows;
     columns_ = columns;
-    vterm_set_size(vterm_, rows, columns);
+    vterm_.resize(rows, columns);
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);

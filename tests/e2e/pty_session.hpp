@@ -7,12 +7,15 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <vterm.h>
+
+#include "support/vterm_terminal.hpp"
 
 namespace veltrane::e2e {
 
@@ -160,8 +163,7 @@ private:
     std::string pipeOutput_;
     pid_t child_ = -1;
     std::optional<ExitInfo> exit_;
-    VTerm* vterm_ = nullptr;
-    VTermScreen* screen_ = nullptr;
+    test_support::VtermTerminal vterm_;
     VTermScreenCallbacks callbacks_{};
     int rows_ = 25, columns_ = 80;
     bool answerQueries_ = false;

@@ -37,9 +37,7 @@ std::string calculation(const ReportCase& report) {
     return entryWithAnswers(report.desired, report.known) + reportTranscript(report) + againPrompt;
 }
 
-std::string failureLine(const std::string& message) {
-    return crlf + message + " in module VELTRANE at address hhhh:hhhh" + crlf;
-}
+std::string failureLine(const std::string& reportLine) { return crlf + reportLine + crlf; }
 
 ProgramEnvironment withNo87(std::string value) {
     ProgramEnvironment environment;
@@ -111,27 +109,30 @@ INSTANTIATE_TEST_SUITE_P(
                        }},
         RedirectedCase{"overflowReportWithoutKeyWait", "k100\r\n1E39\r\nzzz",
                        [](Centring c) {
-                           return titleTranscript(c) + entryWithAnswers("100", "1E39") + failureLine("Overflow");
+                           return titleTranscript(c) + entryWithAnswers("100", "1E39") +
+                                  failureLine(report::overflowAtKnown);
                        }},
         RedirectedCase{"overflowFromTheConversion", "k1E400\r\n1\r\n",
                        [](Centring c) {
-                           return titleTranscript(c) + entryWithAnswers("1E400", "1") + failureLine("Overflow");
+                           return titleTranscript(c) + entryWithAnswers("1E400", "1") +
+                                  failureLine(report::overflowAtDesired);
                        }},
         RedirectedCase{"typeMismatchReport", "k1.5%\r\n2\r\n",
                        [](Centring c) {
-                           return titleTranscript(c) + entryWithAnswers("1.5%", "2") + failureLine("Type mismatch");
+                           return titleTranscript(c) + entryWithAnswers("1.5%", "2") +
+                                  failureLine(report::mismatchAtDesired);
                        }},
         RedirectedCase{"breakEndsTheOutputWithBreak", "k12\x03zz\r\n",
                        [](Centring c) { return titleTranscript(c) + entryTranscriptToFirstPrompt() + "12*Break*"; }},
         RedirectedCase{"endOfInputDuringALineInput", "k12",
                        [](Centring c) {
                            return titleTranscript(c) + entryTranscriptToFirstPrompt() + "12" +
-                                  failureLine("Input past end of file");
+                                  failureLine(report::inputPastEnd);
                        }},
         RedirectedCase{"endOfInputAtTheSecondPrompt", "k1000\r\n",
                        [](Centring c) {
                            return titleTranscript(c) + entryTranscriptToFirstPrompt() + answered("1000") + crlf +
-                                  knownPrompt + failureLine("Input past end of file");
+                                  knownPrompt + failureLine(report::inputPastEnd);
                        }},
         RedirectedCase{"endOfInputAtTheTitle", "",
                        [](Centring c) { return titleTranscript(c); }},
@@ -185,7 +186,8 @@ TEST(RedirectedOutputOnly, FailureReportGoesToTheOutputWithoutAKeyWait) {
     session.send("1E39\r");
     EXPECT_TRUE(exitedWithStatus(session.waitForExit(patience), 0)) << "a key wait without the console";
     EXPECT_TRUE(bytesMatch(session.pipeOutput(), forEachCentring([](Centring c) {
-                               return titleTranscript(c) + entryWithAnswers("100", "1E39") + failureLine("Overflow");
+                               return titleTranscript(c) + entryWithAnswers("100", "1E39") +
+                                      failureLine(report::overflowAtKnown);
                            })));
     EXPECT_TRUE(modesRestored(session));
 }

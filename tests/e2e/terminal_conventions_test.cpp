@@ -225,5 +225,56 @@ TEST(DumbTerminalBreak, EndsTheLineOnTheTerminalAndNotInAPipe) {
     }
 }
 
+// The answer to the foreground query asked of mlterm is never typed: split
+// across the start's wait as over a slow link, or malformed and overlong.
+// A key typed into it would leave the title; the first answer starts empty.
+struct SplitAnswer {
+    const char* name;
+    std::string head;  // sent as the query comes
+    std::string tail;  // sent after the start's wait
+    friend void PrintTo(const SplitAnswer& answer, std::ostream* out) { *out << answer.name; }
+};
+
+class ForegroundAnswerAtStart : public ::testing::TestWithParam<SplitAnswer> {};
+
+TEST_P(ForegroundAnswerAtStart, IsNeverTyped) {
+    const SplitAnswer& answer = GetParam();
+    SessionOptions options;
+    options.environment.term = "mlterm";
+    PtySession session(options);
+    ASSERT_TRUE(session.waitUntil([&] { return session.received().find("\x1b]10;?") != std::string::npos; }, patience))
+        << "the foreground was not asked";
+    session.send(answer.head);
+    ASSERT_TRUE(reachTitle(session));  // at the end of the start's wait
+    session.pump(milliseconds{200});
+    session.send(answer.tail);
+    session.pump(milliseconds{300});
+    EXPECT_TRUE(session.waitForRowContaining(20, pressAnyKey, milliseconds{0})) << "a key left the title";
+    session.send("k");
+    EXPECT_TRUE(promptWaits(session, 14, desiredPrompt)) << "something was typed into the first answer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ForegroundAnswerAtStart,
+                         ::testing::Values(SplitAnswer{"Split", "\x1b]10;rgb:ff", "ff/ffff/ffff\x07"},
+                                           SplitAnswer{"SplitInsideItsEnd", "\x1b]10;rgb:0000/0000/0000\x1b", "\\"},
+                                           SplitAnswer{"OverlongWithAnEscape", "\x1b]10;rgb:" + std::string(100, 'f'),
+                                                       "\x1b[2Jx\x07"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A terminal that answers only the status report after the query (as
+// rxvt-unicode 9.30 does; libvterm answers it too): its answer is no key.
+TEST(ForegroundQuery, TheStatusAnswerAfterItIsNeverTyped) {
+    SessionOptions options;
+    options.environment.term = "mlterm";
+    options.answerQueries = true;
+    PtySession session(options);
+    ASSERT_TRUE(reachTitle(session));
+    EXPECT_NE(session.received().find("\x1b]10;?\x07\x1b[5n"), std::string::npos) << "the foreground was not asked";
+    session.pump(milliseconds{300});
+    EXPECT_TRUE(session.waitForRowContaining(20, pressAnyKey, milliseconds{0})) << "a key left the title";
+    session.send("k");
+    EXPECT_TRUE(promptWaits(session, 14, desiredPrompt)) << "something was typed into the first answer";
+}
+
 }  // namespace
 }  // namespace veltrane::e2e

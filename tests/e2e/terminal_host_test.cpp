@@ -22,6 +22,8 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include "support/vterm_terminal.hpp"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -35,31 +37,21 @@ bool sameModes(const termios& a, const termios& b) {
 // A screen as a terminal emulator shows it.
 class VirtualTerminal {
 public:
-    VirtualTerminal(int rows, int columns) : columns_(columns) {
-        vt_ = vterm_new(rows, columns);
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        static VTermScreenCallbacks callbacks{};
-        callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+    VirtualTerminal(int rows, int columns) : columns_(columns), vterm_(rows, columns) {
+        callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
             if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<VirtualTerminal*>(user)->cursorVisible_ = value->boolean;
             return 1;
         };
-        vterm_screen_set_callbacks(screen_, &callbacks, this);
-        vterm_screen_reset(screen_, 1);
+        vterm_.useScreen(callbacks_, this);
     }
-    ~VirtualTerminal() { vterm_free(vt_); }
-    VirtualTerminal(const VirtualTerminal&) = delete;
-    VirtualTerminal& operator=(const VirtualTerminal&) = delete;
 
-    void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    void feed(std::string_view bytes) { vterm_.feed(bytes); }
 
     // Row 1 to rows, trailing blanks removed.
     std::string row(int row) const {
         std::string text;
-        for (int column = 0; column < columns_; ++column) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
-            const uint32_t c = cell.chars[0];
+        for (int column = 1; column <= columns_; ++column) {
+            const uint32_t c = vterm_.cell(row, column).chars[0];
             text += c == 0 ? ' ' : (c < 128 ? static_cast<char>(c) : '?');
         }
         text.erase(text.find_last_not_of(' ') + 1);
@@ -68,15 +60,14 @@ public:
     bool cursorVisible() const { return cursorVisible_; }
     // Row and column from 1.
     std::pair<int, int> cursor() const {
-        VTermPos pos{};
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+        const VTermPos pos = vterm_.cursor();
         return {pos.row + 1, pos.col + 1};
     }
 
 private:
     int columns_;
-    VTerm* vt_;
-    VTermScreen* screen_;
+    veltrane::test_support::VtermTerminal vterm_;
+    VTermScreenCallbacks callbacks_{};
     bool cursorVisible_ = true;
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -144,6 +145,27 @@ TEST(TmuxKeys, CtrlCAtAPromptStopsWithBreakThenAKeyEndsTheRunWithStatusZero) {
         return rows.size() >= 16 && rows[15].compare(0, 6, "EXIT=0") == 0;
     })) << "no exit status 0 below the report";
     EXPECT_TRUE(run.modesAsBefore());
+}
+
+// The keypad through tmux itself, which passes keypad Enter to a program
+// outside keypad mode as LF, and through GNU screen inside tmux, which
+// passes the keypad's keys in their keypad forms (SS3 M, SS3 q ...).
+TEST(TmuxKeys, TheKeypadTypesDigitsAndEnterInTmuxAndInScreen) {
+    for (const bool inScreen : {false, true}) {
+        if (inScreen && std::system("command -v screen >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "skipped: GNU screen is not installed (scripts/install-deps installs it)";
+        SCOPED_TRACE(inScreen ? "screen in tmux" : "tmux");
+        TmuxSession tmux(25, std::string(inScreen ? "screen -c /dev/null " : "") + quoted(programUnderTest()) + "; sleep 60");
+        ASSERT_TRUE(tmux.started()) << "tmux did not start";
+        ASSERT_TRUE(showsTitleText(tmux, 25));
+        tmux.sendBytes(xterm::space);
+        ASSERT_TRUE(tmux.waitForRow(14, desiredPrompt));
+        for (const char* key : {"KP1", "KP0", "KP0", "KP0", "KPEnter"}) tmux.press(key);
+        ASSERT_TRUE(tmux.waitForRow(16, knownPrompt)) << tmux.rows()[13];
+        for (const char* key : {"KP1", "KP5", "KP0", "KP0", "KPEnter"}) tmux.press(key);
+        ASSERT_TRUE(tmux.waitForRow(23, againPrompt)) << tmux.rows()[15];
+        EXPECT_EQ(withoutTrailingBlanks(tmux.rows())[17], "The closest standard-value 1% resistor is 3010 ohm(s).");
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // is given back as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <regex>
 
 #include "expected_screens.hpp"
 #include "program_in_emulator.hpp"
@@ -136,6 +138,35 @@ TEST_P(LiveEmulator, GivesTheTerminalBackAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, LiveEmulator, ::testing::ValuesIn(liveTestEmulators()), testName);
+
+// rxvt-unicode without COLORFGBG (as over ssh, under su, in a multiplexer):
+// its foreground is asked at start; where it answers, the cursor takes the
+// typing colour and the exit gives the cursor the foreground reported. 9.30
+// answers only the status report that follows the query (measured under
+// Xvfb, -insecure or not): the cursor colour is then left alone. Nothing of
+// either answer is typed.
+TEST(LiveRxvtUnicode, WithoutColorFgBgItsForegroundIsAskedAndGivenBack) {
+    const auto& kinds = liveTestEmulators();
+    const auto rxvt = std::find_if(kinds.begin(), kinds.end(), [](const EmulatorKind& kind) { return kind.name == "rxvt-unicode"; });
+    ASSERT_NE(rxvt, kinds.end());
+    ProgramInEmulator run(*rxvt, {"COLORFGBG"});
+    if (!run.skipped().empty()) GTEST_SKIP() << run.skipped();
+    ASSERT_TRUE(reachTitle(run));
+    ASSERT_TRUE(run.press({"k"}));
+    ASSERT_TRUE(promptWaits(run, 14, desiredPrompt)) << "something was typed into the first answer";
+    ASSERT_TRUE(run.press({"x", "Return"}));
+    ASSERT_TRUE(run.waitForEnd()) << run.problem();
+    EXPECT_EQ(run.programStatus(), 0);
+    const std::string& bytes = run.screen().bytes();
+    EXPECT_NE(bytes.find("\x1b]10;?\x07\x1b[5n"), std::string::npos) << "the foreground was not asked";
+    const std::size_t last = bytes.rfind("\x1b]12;");
+    if (last == std::string::npos) return;  // no answer: the cursor's colour untouched
+    EXPECT_NE(bytes.find("\x1b]12;rgb:aa/aa/aa\x07"), std::string::npos) << "the cursor did not take the typing colour";
+    // The last cursor colour is the one reported: rxvt-unicode reports four hex digits a colour.
+    const std::string givenBack = bytes.substr(last, bytes.find('\x07', last) + 1 - last);
+    EXPECT_TRUE(std::regex_match(givenBack, std::regex("\x1b\\]12;rgb:[0-9a-f]{4}/[0-9a-f]{4}/[0-9a-f]{4}\x07")))
+        << givenBack.substr(1);
+}
 
 }  // namespace
 }  // namespace veltrane::emulators

@@ -36,17 +36,10 @@ std::string programBytes(const std::string& log) {
 }  // namespace
 
 LoggedScreen::LoggedScreen(std::string logPath, int rows, int columns)
-    : logPath_(std::move(logPath)), rows_(rows), columns_(columns) {
-    vterm_ = vterm_new(rows, columns);
-    vterm_set_utf8(vterm_, 1);
-    screen_ = vterm_obtain_screen(vterm_);
+    : logPath_(std::move(logPath)), rows_(rows), columns_(columns), vterm_(rows, columns) {
     callbacks_.settermprop = &LoggedScreen::onSetTermProp;
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
+    vterm_.useScreen(callbacks_, this, true);
 }
-
-LoggedScreen::~LoggedScreen() { vterm_free(vterm_); }
 
 int LoggedScreen::onSetTermProp(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<LoggedScreen*>(user);
@@ -60,7 +53,7 @@ void LoggedScreen::update() {
     const std::string bytes = programBytes(raw_);
     if (bytes.size() <= played_.size()) return;
     const std::string added = bytes.substr(played_.size());
-    vterm_input_write(vterm_, added.data(), added.size());
+    vterm_.feed(added);
     played_ = bytes;
 }
 
@@ -82,7 +75,7 @@ std::string LoggedScreen::rowText(int row) const {
     std::string text;
     for (int column = 0; column < columns_; ++column) {
         VTermScreenCell cell{};
-        if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell) || cell.chars[0] == 0) {
+        if (!vterm_.cellAt(row, column + 1, cell) || cell.chars[0] == 0) {
             text += ' ';
             continue;
         }
@@ -103,16 +96,8 @@ std::string LoggedScreen::screenText() const {
     return text;
 }
 
-int LoggedScreen::cursorRow() const {
-    VTermPos position{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-    return position.row + 1;
-}
+int LoggedScreen::cursorRow() const { return vterm_.cursor().row + 1; }
 
-int LoggedScreen::cursorColumn() const {
-    VTermPos position{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-    return position.col + 1;
-}
+int LoggedScreen::cursorColumn() const { return vterm_.cursor().col + 1; }
 
 }  // namespace veltrane::emulators

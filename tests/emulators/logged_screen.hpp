@@ -10,12 +10,13 @@
 
 #include <vterm.h>
 
+#include "support/vterm_terminal.hpp"
+
 namespace veltrane::emulators {
 
 class LoggedScreen {
 public:
     explicit LoggedScreen(std::string logPath, int rows = 25, int columns = 80);
-    ~LoggedScreen();
     LoggedScreen(const LoggedScreen&) = delete;
     LoggedScreen& operator=(const LoggedScreen&) = delete;
 
@@ -41,10 +42,9 @@ private:
     std::string logPath_;
     std::string raw_;      // the log as read so far
     std::string played_;   // the program's bytes played into libvterm
-    VTerm* vterm_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    VTermScreenCallbacks callbacks_{};
     int rows_, columns_;
+    test_support::VtermTerminal vterm_;
+    VTermScreenCallbacks callbacks_{};
     bool cursorVisible_ = true;
     bool altScreenUsed_ = false;
 };

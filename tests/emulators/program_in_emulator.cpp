@@ -25,11 +25,15 @@ constexpr const char* emulatorScript =
     "echo $$ > \"$folder/script.pid\"\n"
     "exec script -q -f \"$folder/log\" -c \"sh '$folder/program.sh'\"\n";
 
-std::string programScript(const std::string& folder, const std::string& program) {
+std::string programScript(const std::string& folder, const std::string& program, const std::vector<std::string>& unset) {
     const std::string at = shellQuoted(folder);
+    std::string withoutEntries;
+    for (const std::string& name : unset) withoutEntries += (withoutEntries.empty() ? "env -u " : " -u ") + name;
+    if (!withoutEntries.empty()) withoutEntries += ' ';
     return "stty size > " + at + "/size\n"
            "stty -g > " + at + "/before\n"
-           "sh -c 'echo $$ > \"$1\"/program.pid; exec \"$2\"' program " + at + " " + shellQuoted(program) + "\n"
+           "sh -c 'echo $$ > \"$1\"/program.pid; exec " + withoutEntries + "\"$2\"' program " + at + " " +
+           shellQuoted(program) + "\n"
            "status=$?\n"
            "stty -g > " + at + "/after\n"
            "echo $status > " + at + "/status\n";
@@ -51,7 +55,8 @@ std::string missingTools(const std::vector<std::string>& programs) {
     return missing.empty() ? "" : "not installed: " + missing;
 }
 
-ProgramInEmulator::ProgramInEmulator(const EmulatorKind& kind) : kind_(kind) {
+ProgramInEmulator::ProgramInEmulator(const EmulatorKind& kind, const std::vector<std::string>& unsetEntries)
+    : kind_(kind) {
     if (!programOnPath(kind.executable)) {
         skipped_ = kind.name + " is not installed (Debian package " + kind.package + ")";
         return;
@@ -62,7 +67,7 @@ ProgramInEmulator::ProgramInEmulator(const EmulatorKind& kind) : kind_(kind) {
     skipped_ = server_->missing();
     if (!skipped_.empty()) return;
     const std::string binary = e2e::programUnderTest();
-    writeFile(folder_.file("program.sh"), programScript(folder_.path(), binary));
+    writeFile(folder_.file("program.sh"), programScript(folder_.path(), binary, unsetEntries));
     writeFile(folder_.file("emulator.sh"), emulatorScript);
     screen_ = std::make_unique<LoggedScreen>(folder_.file("log"));
     window_ = std::make_unique<EmulatorWindow>(*server_, kind, folder_, folder_.file("emulator.sh"));

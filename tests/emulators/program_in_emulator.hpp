@@ -26,7 +26,9 @@ std::string missingTools(const std::vector<std::string>& programs);
 
 class ProgramInEmulator {
 public:
-    explicit ProgramInEmulator(const EmulatorKind& kind);
+    // The environment entries named are taken out of the program's own
+    // (those the emulator sets, such as COLORFGBG).
+    explicit ProgramInEmulator(const EmulatorKind& kind, const std::vector<std::string>& unsetEntries = {});
     ~ProgramInEmulator();
     ProgramInEmulator(const ProgramInEmulator&) = delete;
     ProgramInEmulator& operator=(const ProgramInEmulator&) = delete;

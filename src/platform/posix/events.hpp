@@ -8,7 +8,9 @@
 //   SIGWINCH          counted: repaint at the next wait
 //   SIGCONT           counted: take the terminal again and repaint
 //   SIGTSTP           give the terminal back, stop, and go on when continued
-//   SIGTERM SIGHUP SIGQUIT               give back, end by the signal
+//   SIGTERM SIGHUP SIGQUIT, and every other signal whose default ends the
+//   process (SIGUSR1, SIGALRM, SIGXCPU, ... and the real-time ones)
+//                                        give back, end by the signal
 //   SIGSEGV SIGBUS SIGFPE SIGILL SIGABRT give back, then the previous action
 //   SIGPIPE           ignored: a closed output shows as EPIPE on the write
 #include <csignal>

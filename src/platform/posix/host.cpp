@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include <poll.h>
@@ -21,11 +20,11 @@
 #include "platform/posix/standard_descriptors.hpp"
 #include "platform/posix/terminal_description_reader.hpp"
 #include "platform/posix/window.hpp"
+#include "terminal/foreground_query.hpp"
+#include "terminal/known_terminals.hpp"
 
 namespace veltrane {
 namespace {
-
-bool hostOpen = false;
 
 // Milliseconds for poll() until `until` (rounded up, so the wait never ends
 // early and loops); -1 waits for ever.
@@ -39,28 +38,27 @@ int waitTimeout(std::optional<HostClock::time_point> until, HostClock::time_poin
 // How long the terminal may take to answer the foreground query at start.
 constexpr std::chrono::milliseconds foregroundAnswerWait{500};
 
-// Asks the terminal for its default foreground and waits for the answer, or
-// at most foregroundAnswerWait; returns what came, the answer's colour and
-// keys typed meanwhile apart.
-ForegroundAnswer askForegroundColour() {
+// Asks the terminal for its default foreground and waits for the answer to
+// end, or the status answer that follows it, or at most foregroundAnswerWait;
+// returns every byte that came, the answers and keys typed meanwhile, for the
+// keyboard (which swallows the answers, and their rests if they come later).
+std::string askForegroundColour() {
     writeAllNow(STDOUT_FILENO, foregroundQuery.data(), foregroundQuery.size());
     const HostClock::time_point until = HostClock::now() + foregroundAnswerWait;
     std::string got;
-    for (;;) {
-        ForegroundAnswer answer = foregroundAnswerIn(got);
-        if (answer.ended) return answer;
+    while (!foregroundAnswerIn(got).ended && got.find(statusAnswer) == std::string::npos) {
         pollfd entry{STDIN_FILENO, POLLIN, 0};
         const int timeout = waitTimeout(until, HostClock::now());
         const int ready = timeout == 0 ? 0 : ::poll(&entry, 1, timeout);
         if (ready < 0 && errno == EINTR) continue;
-        // A cut answer is no colour, and not keys either.
-        if (ready <= 0 || (entry.revents & POLLIN) == 0) return foregroundAnswerIn(got);
+        if (ready <= 0 || (entry.revents & POLLIN) == 0) break;
         std::array<char, 256> bytes;
         const ssize_t length = ::read(STDIN_FILENO, bytes.data(), bytes.size());
         if (length < 0 && errno == EINTR) continue;
-        if (length <= 0) return foregroundAnswerIn(got);
+        if (length <= 0) break;
         got.append(bytes.data(), static_cast<std::size_t>(length));
     }
+    return got;
 }
 
 bool readable(const pollfd& entry) { return (entry.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0; }
@@ -98,8 +96,7 @@ struct PosixPlatform {
     TerminalTraits traits;
     DescribedKeys terminalKeys;  // what the terminal's description says its keys send
     bool lineFeedIsEnter = false;  // the terminal's keyboard sends LF for Enter
-    std::string earlyKeyBytes;     // typed while the terminal was asked something at start
-    bool drawsCells = false;
+    std::string earlyKeyBytes;     // read while the terminal was asked at start: keys, and its answer, which the keyboard swallows
     std::optional<termios> savedModes;  // set when the keyboard is a terminal in raw mode
     bool givenBack = false;             // continued in the background: the terminal is not ours
     // Events already acted on, against the handlers' counters.
@@ -108,29 +105,45 @@ struct PosixPlatform {
     std::sig_atomic_t continuesSeen = emergency.continues;
 
     explicit PosixPlatform(HostModes found) : modes(found) {
+        saveKeyboardModes();
+        learnTerminal();
+        if (modes.outputIsTerminal) emergency.drawingFd = STDOUT_FILENO;
+        // Handlers first, so that no way out finds the modes changed and unknown.
+        guardEveryWayOut();
+        takeRawKeyboard();
+        askForegroundWhereNeeded();
+    }
+
+    void saveKeyboardModes() {
         if (modes.inputIsTerminal) savedModes = readModes(STDIN_FILENO);
         if (savedModes) {
             emergency.savedModes = *savedModes;
             emergency.modesFd = STDIN_FILENO;
         }
-        // The terminal's description: its keys for the keyboard, its traits for
-        // drawing. Never read for redirected streams, nor for a TERM that names
-        // no terminal.
+    }
+
+    // The terminal's description: its keys for the keyboard, its traits for
+    // drawing. Never read for redirected streams, nor for a TERM that names
+    // no terminal.
+    void learnTerminal() {
         const char* const term = std::getenv("TERM");
-        if ((modes.inputIsTerminal || modes.outputIsTerminal) && terminalPlacesCursor(term)) {
-            const TerminalDescription description = readTerminalDescription(term);
-            if (modes.inputIsTerminal) {
-                terminalKeys = describedKeys(description);
-                lineFeedIsEnter = veltrane::lineFeedIsEnter(term);
-            }
-            if (modes.outputIsTerminal) traits = windowTraits(STDOUT_FILENO, description);
+        if (!(modes.inputIsTerminal || modes.outputIsTerminal) || !terminalPlacesCursor(term)) return;
+        const TerminalDescription description = veltrane::readTerminalDescription(term);
+        if (modes.inputIsTerminal) {
+            terminalKeys = describedKeys(description);
+            lineFeedIsEnter = veltrane::lineFeedIsEnter(term);
         }
-        if (modes.outputIsTerminal) emergency.drawingFd = STDOUT_FILENO;
-        // Handlers first, so that no way out finds the modes changed and unknown.
+        if (modes.outputIsTerminal) traits = windowTraits(STDOUT_FILENO, description);
+    }
+
+    static void guardEveryWayOut() {
         installEvents();
         // Whatever way the process ends through exit(), the terminal comes back.
         static const bool exitHookSet = std::atexit(giveBackAtExit) == 0;
         (void)exitHookSet;
+    }
+
+    void takeRawKeyboard() {
         emergency.modesTaken = savedModes ? 1 : 0;
         if (savedModes && !takeRawModes(STDIN_FILENO, *savedModes)) {
             // A keyboard that cannot be raw is read as redirected input is, in the
@@ -142,14 +155,17 @@ struct PosixPlatform {
             savedModes.reset();
         }
         if (!savedModes) modes.inputIsTerminal = false;
-        // mlterm draws its underline cursor in the default foreground: that
-        // colour is read first, to be given back at exit.
-        // Not asked under NO_COLOR, where the answer would not be used.
-        if (modes.inputIsTerminal && modes.outputIsTerminal && traits.colours && asksForegroundColour(term)) {
-            ForegroundAnswer answer = askForegroundColour();
-            adoptForegroundAnswer(traits, term, answer.colour);
-            earlyKeyBytes = std::move(answer.otherBytes);
-        }
+    }
+
+    // A terminal that draws its cursor in its default foreground, where
+    // nothing else told that colour: the colour is read first, to be given
+    // back at exit. Not asked under NO_COLOR, where it would not be used.
+    void askForegroundWhereNeeded() {
+        if (!modes.inputIsTerminal || !modes.outputIsTerminal || !traits.colours ||
+            traits.cursorColoursByAnswer == CursorColourControl::none)
+            return;
+        earlyKeyBytes = askForegroundColour();
+        adoptForegroundAnswer(traits, foregroundAnswerIn(earlyKeyBytes).colour);
     }
 
     ~PosixPlatform() {
@@ -161,7 +177,6 @@ struct PosixPlatform {
         removeEvents();
         emergency.modesFd = -1;
         emergency.drawingFd = -1;
-        hostOpen = false;
     }
     PosixPlatform(const PosixPlatform&) = delete;
     PosixPlatform& operator=(const PosixPlatform&) = delete;
@@ -238,9 +253,6 @@ struct PosixPlatform {
 
     void writeFrame(std::string_view bytes) { writeAllToTerminal(bytes); }
     std::size_t writeSomeOutput(std::string_view bytes) { return writeSomeToOutput(bytes, modes.outputIsTerminal); }
-    // The frame's own escape sequences set the cursor, and draw the cells.
-    void showCursor(bool, CursorShape) {}
-    void drawCells(const ScreenCells&, const CursorLook&) {}
     void discardInput() { ::tcflush(STDIN_FILENO, TCIFLUSH); }
     bool terminalIsOurs() const { return !givenBack && ownsTerminal(STDOUT_FILENO); }
 };
@@ -248,7 +260,6 @@ struct PosixPlatform {
 }  // namespace
 
 std::unique_ptr<HostPort> openHost(HostModes& modes) {
-    if (hostOpen) throw std::logic_error("the terminal host is already open");
     holdStandardDescriptors();
     modes.inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
     // A terminal that cannot place the cursor (TERM unset, empty or dumb)
@@ -256,7 +267,6 @@ std::unique_ptr<HostPort> openHost(HostModes& modes) {
     const bool outputOnTerminal = ::isatty(STDOUT_FILENO) == 1;
     modes.outputIsTerminal = outputOnTerminal && terminalPlacesCursor(std::getenv("TERM"));
     modes.outputIsPlainTerminal = outputOnTerminal && !modes.outputIsTerminal;
-    hostOpen = true;
     auto host = std::make_unique<CoreHost<PosixPlatform>>(emergency.restore, emergency.output, modes);
     modes = host->modes();  // a keyboard that cannot be raw is read as redirected input
     return host;

@@ -1,6 +1,7 @@
 #pragma once
-// The host for this process: the real terminal (raw mode, keys, drawing by
-// diff, signals) and the redirected standard streams.
+// The host loop on POSIX: the platform under it holds the terminal's modes,
+// its description, the descriptors and the signals, and the redirected
+// standard streams.
 #include <memory>
 
 #include "console/host_port.hpp"

@@ -5,7 +5,6 @@
 #include <optional>
 #include <span>
 
-#include "host/blink.hpp"
 #include "host/host_loop.hpp"
 #include "platform/web/page_calls.hpp"
 
@@ -16,42 +15,26 @@ namespace {
 RestoreBytes restore;
 OutputBuffer output;
 
-std::chrono::milliseconds sinceThen(HostClock::time_point then, HostClock::time_point now) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(now - then);
-}
-
 TerminalTraits xtermJsTraits() {
     TerminalTraits traits;
     traits.trueColour = true;
     traits.erasesInBackground = true;
+    // xterm.js keeps the blink attribute but never blinks: the host loop draws
+    // the blink, steady while the page asks for it (reduced motion, or the
+    // user's "Stop blinking"), which it may change during the run.
+    traits.blinksItself = false;
+    traits.blinksSteady = page::blinkIsSteady();
     return traits;
 }
 
 // The page (or node) behind the calls into JavaScript: the operations the
-// host loop runs on. xterm.js draws no blink, so the frames are drawn here,
-// the blinking cells as blanks in the hidden half of each cycle, unless the
-// page asks for steady text.
+// host loop runs on.
 struct WebPlatform {
     HostModes modes;
     TerminalTraits traits = xtermJsTraits();
-    bool drawsCells = true;
-    FrameKeeper shown;   // what xterm.js shows
-    ScreenCells cells;   // the screen it should show, blinking cells and all
-    HostClock::time_point blinkStart = HostClock::now();
-    bool blinkHidden = false;
     int breaks = 0;      // break presses taken from the page, for takeEvents
 
-    explicit WebPlatform(HostModes found) : modes(found) { shown.traits = traits; }
-
-    // The closing screen stays as drawn, its blinking cells shown, and the
-    // terminal gets its cursor back.
-    ~WebPlatform() {
-        if (!shown.anythingShown) return;
-        keepScreen(shown, cells, shown.lastCursor);
-        page::write(takeFrame(shown) + finishingBytes(shown));
-    }
-    WebPlatform(const WebPlatform&) = delete;
-    WebPlatform& operator=(const WebPlatform&) = delete;
+    explicit WebPlatform(HostModes found) : modes(found) {}
 
     // What has arrived from the page; JavaScript runs only while the program
     // waits, so this never finds more than the wait let in.
@@ -79,31 +62,15 @@ struct WebPlatform {
         return came || pressed > 0;
     }
 
-    // Suspends until something comes or `until`, waking meanwhile for every
-    // change of the blink.
+    // Suspends until something comes or `until`; the page wakes the wait
+    // when it changes its wish for steady blinking.
     bool takeInput(HostInput& input, std::optional<HostClock::time_point> until) {
-        for (;;) {
-            if (takeArrived(input)) return true;
-            const HostClock::time_point now = HostClock::now();
-            if (until && *until <= now) return false;
-            std::optional<HostClock::time_point> wake = until;
-            if (modes.outputIsTerminal && !page::blinkIsSteady() && anyCellBlinks(cells)) {
-                const HostClock::time_point change = now + blinkPhaseAt(sinceThen(blinkStart, now)).untilChange;
-                if (!wake || change < *wake) wake = change;
-            }
-            page::waitForInput(wake ? std::chrono::ceil<std::chrono::milliseconds>(*wake - now)
-                                    : std::chrono::milliseconds(-1));
-            followBlink();
-        }
-    }
-
-    // Blinking text is shown steady while the page asks for it (reduced
-    // motion, or the user's "Stop blinking").
-    void followBlink() {
-        const bool hidden = !page::blinkIsSteady() && blinkPhaseAt(sinceThen(blinkStart, HostClock::now())).hidden;
-        if (hidden == blinkHidden) return;
-        blinkHidden = hidden;
-        if (shown.anythingShown && anyCellBlinks(cells)) drawCells(cells, shown.lastCursor);
+        if (takeArrived(input)) return true;
+        const HostClock::time_point now = HostClock::now();
+        if (until && *until <= now) return false;
+        page::waitForInput(until ? std::chrono::ceil<std::chrono::milliseconds>(*until - now) : std::chrono::milliseconds(-1));
+        traits.blinksSteady = page::blinkIsSteady();
+        return takeArrived(input);
     }
 
     PlatformEvents takeEvents() {
@@ -115,15 +82,7 @@ struct WebPlatform {
     void writeFrame(std::string_view bytes) { page::write(bytes); }
     std::size_t writeSomeOutput(std::string_view bytes) {
         page::write(bytes);
-        // Bytes written straight onto the terminal change what it shows.
-        if (modes.outputIsTerminal) forgetPicture(shown);
         return bytes.size();
-    }
-    void showCursor(bool, CursorShape) {}
-    void drawCells(const ScreenCells& screen, const CursorLook& cursor) {
-        cells = screen;
-        keepScreen(shown, blinkHidden ? withBlinkingHidden(screen) : screen, cursor);
-        page::write(takeFrame(shown));
     }
     // Keys typed and not yet taken go too.
     void discardInput() {

@@ -16,7 +16,7 @@ COORD cellOf(const SMALL_RECT& window, int row, int column) {
 
 }  // namespace
 
-void drawConsoleCells(CellDrawing& drawing, const ScreenCells& cells, const CursorLook& cursor, bool colours) {
+void drawCellRecords(CellDrawing& drawing, const ScreenCells& cells, const CursorLook& cursor, bool colours) {
     const HANDLE output = emergency.outputHandle;
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(output, &info)) endOnHangup();
@@ -40,7 +40,7 @@ void drawConsoleCells(CellDrawing& drawing, const ScreenCells& cells, const Curs
         const int last = std::min(changed->last, columns);
         span.clear();
         for (int column = changed->first; column <= last; ++column) {
-            const ConsoleCell cell = consoleCellOf(cells.at(row, column));
+            const CellRecord cell = cellRecordOf(cells.at(row, column));
             CHAR_INFO shown{};
             shown.Char.UnicodeChar = static_cast<WCHAR>(cell.character);
             shown.Attributes = colours ? cell.attributes : WORD{7};  // NO_COLOR: the console's plain grey
@@ -55,10 +55,10 @@ void drawConsoleCells(CellDrawing& drawing, const ScreenCells& cells, const Curs
     drawing.cursor = cursor;
     const bool cursorShows = cursor.visible && cursor.row <= rows && cursor.column <= columns;
     if (cursorShows) SetConsoleCursorPosition(output, cellOf(window, cursor.row, cursor.column));
-    showConsoleCursor(drawing, cursorShows, cursor.shape);
+    showRecordCursor(drawing, cursorShows, cursor.shape);
 }
 
-void showConsoleCursor(CellDrawing& drawing, bool visible, CursorShape shape) {
+void showRecordCursor(CellDrawing& drawing, bool visible, CursorShape shape) {
     if (!emergency.cursorSaved) return;  // a cursor that cannot be given back is left alone
     CONSOLE_CURSOR_INFO wanted{};
     wanted.bVisible = visible ? TRUE : FALSE;

@@ -18,11 +18,11 @@ struct CellDrawing {
 };
 
 // The cells and the cursor; `colours` false under NO_COLOR.
-void drawConsoleCells(CellDrawing& drawing, const ScreenCells& cells, const CursorLook& cursor, bool colours);
+void drawCellRecords(CellDrawing& drawing, const ScreenCells& cells, const CursorLook& cursor, bool colours);
 
 // The console's own cursor: its height gives the shape, and its visibility
 // follows the picture (some consoles do not take the escape sequences for it).
-void showConsoleCursor(CellDrawing& drawing, bool visible, CursorShape shape);
+void showRecordCursor(CellDrawing& drawing, bool visible, CursorShape shape);
 
 // At the end: the console's cursor where the program's stands, below the picture.
 void placeCursorAfterCells(const CellDrawing& drawing, const TerminalTraits& traits);

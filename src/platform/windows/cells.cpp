@@ -4,7 +4,7 @@
 
 namespace veltrane {
 
-ConsoleCell consoleCellOf(const Cell& cell) {
+CellRecord cellRecordOf(const Cell& cell) {
     // Every code page 437 glyph is one code point of the basic plane, so one UTF-16 unit.
     return {static_cast<char16_t>(glyphCodePoint(cell.character)), static_cast<std::uint16_t>(cell.attribute & 0x7F)};
 }

@@ -9,16 +9,16 @@
 
 namespace veltrane {
 
-struct ConsoleCell {
+struct CellRecord {
     char16_t character = u' ';
     std::uint16_t attributes = 7;
-    friend constexpr bool operator==(const ConsoleCell&, const ConsoleCell&) = default;
+    friend constexpr bool operator==(const CellRecord&, const CellRecord&) = default;
 };
 
 // The glyph of the cell's code and its colours. The console's attribute
 // bits are the PC's, except that bit 7 brightens the background instead of
 // blinking: the cell API has no blink, so it is left out.
-ConsoleCell consoleCellOf(const Cell& cell);
+CellRecord cellRecordOf(const Cell& cell);
 
 // Columns first to last (1 to 80) of `row` that differ between the two
 // pictures; none when the row is unchanged.

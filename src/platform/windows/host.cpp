@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -38,8 +37,6 @@ static_assert(outputmode::virtualTerminal == ENABLE_VIRTUAL_TERMINAL_PROCESSING 
 static_assert(keystate::leftCtrl == LEFT_CTRL_PRESSED && keystate::rightAlt == RIGHT_ALT_PRESSED &&
               keystate::shift == SHIFT_PRESSED && vk::home == VK_HOME && vk::f12 == VK_F12 && vk::cancel == VK_CANCEL);
 
-bool hostOpen = false;
-
 // A console, not a file, pipe or other character device (NUL).
 bool isConsole(HANDLE handle) {
     DWORD mode = 0;
@@ -64,7 +61,7 @@ bool consoleActsOnEscapes() {
     return ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr;
 }
 
-ConsoleKeyEvent keyEventOf(const KEY_EVENT_RECORD& record) {
+KeyRecord keyEventOf(const KEY_EVENT_RECORD& record) {
     return {record.bKeyDown != FALSE, record.wRepeatCount, record.wVirtualKeyCode,
             static_cast<char16_t>(record.uChar.UnicodeChar), record.dwControlKeyState};
 }
@@ -132,7 +129,7 @@ struct WindowsPlatform {
     HostModes modes;
     TerminalTraits traits;
     bool drawsCells = false;  // by the cell API, not by escape sequences
-    ConsoleKeyboard keyboard;
+    KeyRecordReader keyboard;
     // Events already acted on, against the handler's counters.
     LONG interruptsSeen = emergency.interrupts;
     LONG breaksSeen = emergency.breaks;
@@ -167,7 +164,6 @@ struct WindowsPlatform {
         if (cellDrawing.shown) placeCursorAfterCells(cellDrawing, traits);
         emergencyGiveBack();
         removeEvents();
-        hostOpen = false;
     }
     WindowsPlatform(const WindowsPlatform&) = delete;
     WindowsPlatform& operator=(const WindowsPlatform&) = delete;
@@ -193,13 +189,13 @@ struct WindowsPlatform {
             if (result == WAIT_FAILED) endOnHangup();
             came = result != WAIT_TIMEOUT;
         }
-        if (modes.inputIsTerminal) readConsoleInput(input);
+        if (modes.inputIsTerminal) readInputRecords(input);
         return came;
     }
 
     // Takes every input record waiting, without waiting: keys into the
     // type-ahead, a size change as a repaint, everything else dropped.
-    void readConsoleInput(HostInput& input) {
+    void readInputRecords(HostInput& input) {
         std::array<INPUT_RECORD, 64> records;
         for (;;) {
             DWORD waiting = 0;
@@ -209,7 +205,7 @@ struct WindowsPlatform {
             if (!ReadConsoleInputW(emergency.inputHandle, records.data(), std::min<DWORD>(waiting, records.size()), &got))
                 endOnHangup();
             for (DWORD i = 0; i < got; ++i) {
-                if (records[i].EventType == KEY_EVENT) addConsoleKeyEvent(keyboard, keyEventOf(records[i].Event.KeyEvent));
+                if (records[i].EventType == KEY_EVENT) addKeyRecord(keyboard, keyEventOf(records[i].Event.KeyEvent));
                 if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
                     resized = windowSize(emergency.outputHandle);
                     traits.rows = resized->rows;
@@ -241,9 +237,9 @@ struct WindowsPlatform {
     void writeFrame(std::string_view bytes) { writeAllToTerminal(bytes); }
     std::size_t writeSomeOutput(std::string_view bytes) { return writeSomeToOutput(bytes, modes.outputIsTerminal); }
 
-    void showCursor(bool visible, CursorShape shape) { showConsoleCursor(cellDrawing, visible, shape); }
+    void showCursor(bool visible, CursorShape shape) { showRecordCursor(cellDrawing, visible, shape); }
     void drawCells(const ScreenCells& cells, const CursorLook& cursor) {
-        drawConsoleCells(cellDrawing, cells, cursor, traits.colours);
+        drawCellRecords(cellDrawing, cells, cursor, traits.colours);
     }
 
     void discardInput() {
@@ -257,7 +253,6 @@ struct WindowsPlatform {
 }  // namespace
 
 std::unique_ptr<HostPort> openHost(HostModes& modes) {
-    if (hostOpen) throw std::logic_error("the console host is already open");
     modes.inputIsTerminal = isConsole(GetStdHandle(STD_INPUT_HANDLE));
     modes.outputIsTerminal = isConsole(GetStdHandle(STD_OUTPUT_HANDLE));
     // Files and pipes byte for byte: no CR LF translation by the C runtime.
@@ -265,7 +260,6 @@ std::unique_ptr<HostPort> openHost(HostModes& modes) {
     if (!modes.outputIsTerminal) _setmode(_fileno(stdout), _O_BINARY);
     auto host = std::make_unique<CoreHost<WindowsPlatform>>(emergency.restore, emergency.output, modes);
     modes = host->modes();  // a keyboard whose modes cannot be set is read as redirected input
-    hostOpen = true;
     return host;
 }
 

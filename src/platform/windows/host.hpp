@@ -1,7 +1,6 @@
 #pragma once
-// The host for this process on Windows: the console (virtual-terminal
-// output drawn by diff, key events, Ctrl+Break) and the redirected standard
-// streams.
+// The host loop on Windows: the platform under it holds the console's
+// modes, its key events and Ctrl+Break, and the redirected standard streams.
 #include <memory>
 
 #include "console/host_port.hpp"

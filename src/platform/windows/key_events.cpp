@@ -80,12 +80,12 @@ std::optional<Key> altKeyOf(std::uint16_t key) {
     return std::nullopt;
 }
 
-void addTimes(ConsoleKeyboard& keyboard, Key key, std::uint16_t times) {
+void addTimes(KeyRecordReader& keyboard, Key key, std::uint16_t times) {
     for (std::uint16_t i = 0; i < times; ++i) keyboard.typeAhead.push_back(key);
 }
 
 // A typed character: control codes as they are, the rest through the glyph table.
-void addCharacter(ConsoleKeyboard& keyboard, char16_t unit, std::uint16_t times) {
+void addCharacter(KeyRecordReader& keyboard, char16_t unit, std::uint16_t times) {
     char32_t point = unit;
     if (unit >= 0xD800 && unit <= 0xDBFF) {
         keyboard.highSurrogate = unit;
@@ -111,7 +111,7 @@ void addCharacter(ConsoleKeyboard& keyboard, char16_t unit, std::uint16_t times)
 
 }  // namespace
 
-void addConsoleKeyEvent(ConsoleKeyboard& keyboard, const ConsoleKeyEvent& event) {
+void addKeyRecord(KeyRecordReader& keyboard, const KeyRecord& event) {
     const std::uint16_t times = event.repeatCount == 0 ? 1 : event.repeatCount;
     // A character made with Alt and the number pad arrives as Alt is let go.
     if (!event.keyDown) {

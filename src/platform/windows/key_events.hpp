@@ -1,7 +1,7 @@
 #pragma once
 // Windows console key events to PC keys. Pure: the event is a plain record
 // with the fields of a KEY_EVENT_RECORD, so the mapping is tested on any
-// machine; the console host copies each record into it.
+// machine; the Windows platform copies each record into it.
 #include <cstdint>
 #include <deque>
 
@@ -23,7 +23,7 @@ constexpr std::uint32_t rightAlt = 0x0001, leftAlt = 0x0002, rightCtrl = 0x0004,
                         shift = 0x0010, enhanced = 0x0100;
 }  // namespace keystate
 
-struct ConsoleKeyEvent {
+struct KeyRecord {
     bool keyDown = true;
     std::uint16_t repeatCount = 1;
     std::uint16_t virtualKey = 0;
@@ -32,13 +32,13 @@ struct ConsoleKeyEvent {
 };
 
 // What the console keyboard has made of its events so far.
-struct ConsoleKeyboard {
+struct KeyRecordReader {
     std::deque<Key> typeAhead;      // oldest first
     char16_t highSurrogate = 0;     // the first half of a character still to come
     int bellsDue = 0;               // typed characters with no code: one bell each
 };
 
 // Adds the keys of one event (a held key's repeats included).
-void addConsoleKeyEvent(ConsoleKeyboard& keyboard, const ConsoleKeyEvent& event);
+void addKeyRecord(KeyRecordReader& keyboard, const KeyRecord& event);
 
 }  // namespace veltrane

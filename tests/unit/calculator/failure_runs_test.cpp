@@ -15,26 +15,15 @@ void answer(WatchedHost& host, std::string_view text) {
     host.script.type("\r");
 }
 
-bool isCodeLocation(std::string_view text) {
-    if (text.size() != 9 || text[4] != ':') return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (i != 4 && !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-    }
-    return true;
-}
-
-// A report line, "<message> in module VELTRANE at address hhhh:hhhh".
-::testing::AssertionResult isReport(const std::string& line, const std::string& message) {
-    const std::string middle = message + " in module VELTRANE at address ";
-    if (!line.starts_with(middle) || !isCodeLocation(std::string_view(line).substr(middle.size())))
-        return ::testing::AssertionFailure() << "not a report of " << message << ": [" << line << "]";
-    return ::testing::AssertionSuccess();
-}
+// The report lines of the sites input can reach: their addresses are fixed.
+const std::string overflowAtDesired = "Overflow in module VELTRANE at address 1036:0047";
+const std::string overflowAtKnown = "Overflow in module VELTRANE at address 1036:005E";
+const std::string mismatchAtDesired = "Type mismatch in module VELTRANE at address 1036:0047";
+const std::string inputPastEnd = "Input past end of file in module VELTRANE at address 1162:03D4";
 
 struct FailingEntry {
     std::vector<std::string> before;  // answers of earlier calculations
-    std::string desired, known, message;
+    std::string desired, known, report;
     std::uint8_t cleared;              // the colour the entry screen was cleared in
 };
 
@@ -43,12 +32,12 @@ struct FailingEntry {
 // the colour its cells were cleared in.
 TEST(FailureOnTheConsole, ReportBelowTheAnswersThenTheKeyWait) {
     const FailingEntry cases[] = {
-        {{}, "100", "1E39", "Overflow", blinkingYellow},
-        {{}, "1E400", "5", "Overflow", blinkingYellow},
-        {{}, "-3.4028236E38", "1", "Overflow", blinkingYellow},
-        {{}, "100", "3.4028236E38", "Overflow", blinkingYellow},
-        {{}, "1.5%", "100", "Type mismatch", blinkingYellow},
-        {{"100", "200", "a"}, "100", "1E39", "Overflow", lightRed},
+        {{}, "100", "1E39", overflowAtKnown, blinkingYellow},
+        {{}, "1E400", "5", overflowAtDesired, blinkingYellow},
+        {{}, "-3.4028236E38", "1", overflowAtDesired, blinkingYellow},
+        {{}, "100", "3.4028236E38", overflowAtKnown, blinkingYellow},
+        {{}, "1.5%", "100", mismatchAtDesired, blinkingYellow},
+        {{"100", "200", "a"}, "100", "1E39", overflowAtKnown, lightRed},
     };
     for (const FailingEntry& c : cases) {
         SCOPED_TRACE(c.desired + " / " + c.known);
@@ -63,13 +52,11 @@ TEST(FailureOnTheConsole, ReportBelowTheAnswersThenTheKeyWait) {
         EXPECT_TRUE(host.script.scriptFinished());
 
         const ScreenCells& shown = host.script.shown;
-        const std::string report = rowTrimmed(shown, 19);
-        ASSERT_TRUE(isReport(report, c.message));
         ScreenCells expected = entryPicture(c.cleared);
         put(expected, 14, 66, c.desired, lightGreen);
         put(expected, 16, 1, knownPrompt, lightGreen);
         put(expected, 16, 62, c.known, lightGreen);
-        put(expected, 19, 1, report, c.cleared);
+        put(expected, 19, 1, c.report, c.cleared);
         put(expected, 21, 1, "Hit any key to return to system", c.cleared);
         EXPECT_TRUE(samePicture(expected, shown));
         EXPECT_EQ(host.script.shownCursor.row, 22);
@@ -135,9 +122,7 @@ TEST(FailureWithoutTheConsoleCondition, NoKeyWait) {
     const std::string& output = toStream.script.output;
     const std::string tail = "\r\n" + std::string(knownPrompt) + "1E39\r\n\r\n\r\n";
     ASSERT_NE(output.find(tail), std::string::npos);
-    const std::string afterAnswers = output.substr(output.find(tail) + tail.size());
-    ASSERT_TRUE(afterAnswers.ends_with("\r\n"));
-    EXPECT_TRUE(isReport(afterAnswers.substr(0, afterAnswers.size() - 2), "Overflow"));
+    EXPECT_EQ(output.substr(output.find(tail) + tail.size()), overflowAtKnown + "\r\n");
 
     WatchedHost fromStream;
     fromStream.script.setStreamInput("k12");
@@ -145,32 +130,25 @@ TEST(FailureWithoutTheConsoleCondition, NoKeyWait) {
     EXPECT_EQ(fromStream.script.keyTests, 0);
     const ScreenCells& shown = fromStream.script.shown;
     EXPECT_EQ(rowTrimmed(shown, 14), std::string(desiredPrompt) + "12");
-    EXPECT_TRUE(isReport(rowTrimmed(shown, 15), "Input past end of file"));
+    EXPECT_EQ(rowTrimmed(shown, 15), inputPastEnd);
     EXPECT_EQ(rowTrimmed(shown, 16), "");
 }
 
 std::string upToFirstAnswer() { return titleTranscript() + entryTranscript() + std::string(desiredPrompt); }
 
-// What follows `prefix` in the output: the report line between line ends.
-::testing::AssertionResult endsWithReport(const std::string& output, const std::string& prefix,
-                                          const std::string& message) {
-    if (!output.starts_with(prefix)) return ::testing::AssertionFailure() << "output: [" << output << "]";
-    const std::string rest = output.substr(prefix.size());
-    if (!rest.starts_with("\r\n") || !rest.ends_with("\r\n") || rest.size() < 4)
-        return ::testing::AssertionFailure() << "after the answers: [" << rest << "]";
-    return isReport(rest.substr(2, rest.size() - 4), message);
-}
+// The report line between line ends.
+std::string reportBytes(const std::string& report) { return "\r\n" + report + "\r\n"; }
 
 TEST(FailureFromStreams, ReportBytesAfterTheTranscriptAndNoKeyWait) {
     const struct {
         const char* input;
         const char* desired;
         const char* known;
-        const char* message;
+        const std::string& report;
     } cases[] = {
-        {"k100\r1E39\r", "100", "1E39", "Overflow"},
-        {"k1.5%\r100\r", "1.5%", "100", "Type mismatch"},
-        {"k1E400\r\n1\r\n", "1E400", "1", "Overflow"},
+        {"k100\r1E39\r", "100", "1E39", overflowAtKnown},
+        {"k1.5%\r100\r", "1.5%", "100", mismatchAtDesired},
+        {"k1E400\r\n1\r\n", "1E400", "1", overflowAtDesired},
     };
     for (const auto& c : cases) {
         WatchedHost host;
@@ -178,7 +156,7 @@ TEST(FailureFromStreams, ReportBytesAfterTheTranscriptAndNoKeyWait) {
         EXPECT_EQ(runWith(host, fromStreams), 0) << c.input;
         const std::string prefix = upToFirstAnswer() + c.desired + "\r\n\r\n" + std::string(knownPrompt) + c.known +
                                    "\r\n\r\n";
-        EXPECT_TRUE(endsWithReport(host.script.output, prefix, c.message)) << c.input;
+        EXPECT_EQ(host.script.output, prefix + reportBytes(c.report)) << c.input;
         EXPECT_EQ(host.script.keyTests, 0);
     }
 }
@@ -195,7 +173,7 @@ TEST(FailureFromStreams, EndOfInputInALineInputIsReported) {
     WatchedHost host;
     host.script.setStreamInput("k12");
     EXPECT_EQ(runWith(host, fromStreams), 0);
-    EXPECT_TRUE(endsWithReport(host.script.output, upToFirstAnswer() + "12", "Input past end of file"));
+    EXPECT_EQ(host.script.output, upToFirstAnswer() + "12" + reportBytes(inputPastEnd));
     EXPECT_EQ(host.script.keyTests, 0);
 }
 

@@ -27,6 +27,9 @@ static void PrintTo(const SearchResult& r, std::ostream* os) {
 
 namespace {
 
+// The site the calls are made from where the site does not matter.
+constexpr RaiseSite caller = RaiseSite::partnerValue;
+
 using testing::ScriptedHost;
 using testing::rowTrimmed;
 
@@ -109,19 +112,19 @@ SearchResult walkEveryCandidate(float desired, float known) {
         const Extended t = extend(standardValue(i));
         const Extended p = t / (t * extend(m) + k) * k * extend(m);
         if (p >= d) {
-            const float higherCombination = storeSingle(p);
-            const float higherPartner = storeSingle(t * extend(m));
+            const float higherCombination = storeSingle(p, caller);
+            const float higherPartner = storeSingle(t * extend(m), caller);
             if (!lowerCombination) return SearchResult{Direction::higher, higherPartner, higherCombination, desired};
-            const float e1 = storeSingle(d - extend(*lowerCombination));
-            const float e2 = storeSingle(extend(higherCombination) - d);
+            const float e1 = storeSingle(d - extend(*lowerCombination), caller);
+            const float e2 = storeSingle(extend(higherCombination) - d, caller);
             if (e1 <= e2) return SearchResult{Direction::lower, lowerPartner, *lowerCombination, desired};
             return SearchResult{Direction::higher, higherPartner, higherCombination, desired};
         }
-        lowerCombination = storeSingle(p);
-        lowerPartner = storeSingle(t * extend(m));
+        lowerCombination = storeSingle(p, caller);
+        lowerPartner = storeSingle(t * extend(m), caller);
         if (++i == 97) {
             i = 1;
-            m = storeSingle(extend(m) * extend(10.0f));
+            m = storeSingle(extend(m) * extend(10.0f), caller);
         }
     }
 }
@@ -161,7 +164,7 @@ TEST(SearchPartner, AgreesWithTheWalkNextToExactHits) {
     const Ratio ratios[] = {{1, 1}, {3, 1}, {7, 1}, {15, 1}, {1, 3}, {2, 1}, {5, 3}, {9, 7}};
     for (const float m : {0.1f, 1.0f, 100.0f, 10000.0f, 1000000.0f, 10000000.0f}) {
         for (int i = 1; i <= 96; ++i) {
-            const float s = storeSingle(extend(standardValue(i)) * extend(m));
+            const float s = storeSingle(extend(standardValue(i)) * extend(m), caller);
             for (const Ratio r : ratios) {
                 const float k = static_cast<float>(static_cast<double>(s) * r.times / r.over);
                 float d = static_cast<float>(static_cast<double>(s) * k / (static_cast<double>(s) + k));
@@ -360,13 +363,14 @@ RunFailure failureOf(const char* desired, const char* known) {
 // The report names the conversion of the answer, whether the text itself is
 // too large or only its single is.
 TEST(EvaluateEntries, FailureNamesTheConversionOfItsAnswer) {
-    const CodeLocation desiredTooLargeText = failureOf("1E400", "1").where;
-    const CodeLocation desiredTooLargeSingle = failureOf("1E39", "1").where;
-    const CodeLocation desiredBadMark = failureOf("1.5%", "1").where;
-    const CodeLocation knownTooLargeSingle = failureOf("1", "1E39").where;
-    EXPECT_EQ(desiredTooLargeText, desiredTooLargeSingle);
-    EXPECT_EQ(desiredBadMark, desiredTooLargeSingle);
-    EXPECT_NE(knownTooLargeSingle, desiredTooLargeSingle);
+    const CodeLocation desired = codeLocationOf(RaiseSite::desiredAnswer);
+    const CodeLocation known = codeLocationOf(RaiseSite::knownAnswer);
+    EXPECT_EQ(failureOf("1E400", "1").where, desired);
+    EXPECT_EQ(failureOf("1E39", "1").where, desired);
+    EXPECT_EQ(failureOf("1.5%", "1").where, desired);
+    EXPECT_EQ(failureOf("1", "1E39").where, known);
+    EXPECT_EQ(failureOf("1", "1E400").where, known);
+    EXPECT_EQ(failureOf("1", "2.5%").where, known);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 namespace veltrane {
 namespace {
 
+// The site the calls are made from where the site does not matter.
+constexpr RaiseSite caller = RaiseSite::screenStepPosition;
+
 using testing::rowText;
 using testing::rowTrimmed;
 using testing::ScriptedHost;
@@ -73,7 +76,7 @@ struct LineInputTest : ::testing::Test {
         for (const Key& key : keys) host.press(key);
     }
     Text ask(int row = 14, std::string_view prompt = longPrompt) {
-        positionCursor(console, row, 1);
+        positionCursor(console, row, 1, caller);
         return readLine(console, prompt);
     }
     // Runs the line input until the script runs out; the host then shows
@@ -108,7 +111,7 @@ TEST_F(LineInputTest, TypedAnswerAndEnterLeaveTheCursorBelowIt) {
 }
 
 TEST_F(LineInputTest, PromptAndAnswerAreWrittenInTheCurrentColour) {
-    setColour(console, 10);
+    setColour(console, 10, caller);
     press(script({"7", enter}));
     ask();
     EXPECT_EQ(console.screen.cells.at(14, 1).attribute, 10);
@@ -180,7 +183,7 @@ TEST_F(LineInputTest, EditingKeys) {
         Console caseConsole = makeConsole(caseHost, onScreen);
         for (const Key& key : c.keys) caseHost.press(key);
         caseHost.press(enter);
-        positionCursor(caseConsole, 14, 1);
+        positionCursor(caseConsole, 14, 1, caller);
         EXPECT_EQ(readLine(caseConsole, longPrompt), c.value);
         EXPECT_EQ(fromAnswerColumn(caseConsole.screen.cells, 14), c.shown);
         EXPECT_EQ(caseHost.bells, c.bells);
@@ -278,7 +281,7 @@ TEST_F(LineInputTest, AnAnswerRunningPastRow24ScrollsTheWindowAndEditsFollowIt) 
     ScriptedHost otherHost;
     Console other = makeConsole(otherHost, onScreen);
     for (const Key& key : script({"abcdefghijklmnopqrst", home, ins, "XY", enter})) otherHost.press(key);
-    positionCursor(other, 24, 1);
+    positionCursor(other, 24, 1, caller);
     EXPECT_EQ(readLine(other, longPrompt), "XYabcdefghijklmnopqrst");
     EXPECT_EQ(rowTrimmed(other.screen.cells, 23), longPrompt + "? XYabcdefghijklm");
     EXPECT_EQ(rowTrimmed(other.screen.cells, 24), "nopqrst");
@@ -343,7 +346,7 @@ TEST_F(LineInputTest, EmptyAnswersAreValid) {
 }
 
 TEST_F(LineInputTest, CtrlTSwitchesTheLabelLineAndTheCursorStays) {
-    setColour(console, 12);
+    setColour(console, 12, caller);
     press(script({"1", ctrl('T'), "2"}));
     askUntilTheScriptEnds();
     EXPECT_EQ(rowText(host.shown, 25),
@@ -382,7 +385,7 @@ TEST_F(LineInputTest, TheBreakKeyPutsTheCursorAfterTheAnswerDiscardsWaitingKeysA
         ScriptedHost caseHost;
         Console caseConsole = makeConsole(caseHost, onScreen);
         for (const auto& batch : c.batches) caseHost.typeAhead(batch);
-        positionCursor(caseConsole, 14, 1);
+        positionCursor(caseConsole, 14, 1, caller);
         EXPECT_THROW(readLine(caseConsole, longPrompt), BreakStop);
         EXPECT_EQ(std::make_pair(caseConsole.screen.row, caseConsole.screen.column), c.cursor);
         EXPECT_EQ(caseHost.discarded, c.discarded);
@@ -522,7 +525,7 @@ TEST(RedirectedInput, EachByteIsTheKeyOfItsCode) {
         ScriptedHost host;
         Console console = makeConsole(host, inputRedirected);
         host.setStreamInput(c.bytes);
-        positionCursor(console, 14, 1);
+        positionCursor(console, 14, 1, caller);
         EXPECT_EQ(readLine(console, longPrompt), c.value) << c.what;
         EXPECT_EQ(host.bells, c.bells) << c.what;
         EXPECT_EQ(host.keyTests, 0) << c.what;
@@ -544,7 +547,7 @@ TEST(RedirectedInput, ItsEndDuringALineInputIsInputPastEndOfFileAfterTheAnswer) 
         ScriptedHost host;
         Console console = makeConsole(host, inputRedirected);
         host.setStreamInput(bytes);
-        positionCursor(console, 14, 1);
+        positionCursor(console, 14, 1, caller);
         try {
             readLine(console, longPrompt);
             if (bytes[1] == '\r') readLine(console, longPrompt);
@@ -561,7 +564,7 @@ TEST(RedirectedInput, ItsBreakKeyStopsTheLineInput) {
     Console console = makeConsole(host, inputRedirected);
     host.setStreamInput("12\r\n");
     host.breakAtStreamOffset(2);
-    positionCursor(console, 14, 1);
+    positionCursor(console, 14, 1, caller);
     EXPECT_THROW(readLine(console, longPrompt), BreakStop);
     EXPECT_EQ(console.screen.column, 68);
 }

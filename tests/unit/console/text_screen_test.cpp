@@ -13,6 +13,9 @@
 namespace veltrane {
 namespace {
 
+// The site the calls are made from where the site does not matter.
+constexpr RaiseSite caller = RaiseSite::screenStepColour;
+
 using testing::rowText;
 using testing::rowTrimmed;
 using testing::ScriptedHost;
@@ -40,9 +43,9 @@ TEST(AttributeOfColour, PlainColoursAreTheirNumberBlinkingOnesSetBitSeven) {
 using TextScreenTest = ScreenFixture;
 
 TEST_F(TextScreenTest, ColourAppliesToLaterCharactersOnlyAndBackgroundStaysBlack) {
-    setColour(console, 30);
+    setColour(console, 30, caller);
     writeText(console, "A");
-    setColour(console, 14);
+    setColour(console, 14, caller);
     writeText(console, "B");
     EXPECT_EQ(console.screen.cells.at(1, 1), (Cell{'A', 0x8E}));
     EXPECT_EQ(console.screen.cells.at(1, 2), (Cell{'B', 0x0E}));
@@ -52,8 +55,8 @@ TEST_F(TextScreenTest, ColourAppliesToLaterCharactersOnlyAndBackgroundStaysBlack
 TEST_F(TextScreenTest, ClearScreenBlanksAllRowsInTheCurrentAttributeAndHomesTheCursor) {
     fillRow(25, 'x');
     fillRow(3, 'y');
-    positionCursor(console, 20, 30);
-    setColour(console, 12);
+    positionCursor(console, 20, 30, caller);
+    setColour(console, 12, caller);
     clearScreen(console);
     for (const Cell& cell : console.screen.cells.cells) ASSERT_EQ(cell, (Cell{' ', 12}));
     EXPECT_EQ(cursor(), std::make_pair(1, 1));
@@ -62,7 +65,7 @@ TEST_F(TextScreenTest, ClearScreenBlanksAllRowsInTheCurrentAttributeAndHomesTheC
 
 TEST_F(TextScreenTest, ClearScreenDrawsTheLabelLineAgainWhileItIsOn) {
     console.labelLine = true;
-    setColour(console, 10);
+    setColour(console, 10, caller);
     clearScreen(console);
     EXPECT_EQ(rowText(console.screen.cells, 25),
               "1       2       3       4       5       6       7       8       9       10      ");
@@ -72,8 +75,8 @@ TEST_F(TextScreenTest, ClearScreenDrawsTheLabelLineAgainWhileItIsOn) {
 }
 
 TEST_F(TextScreenTest, OutOfRangeColoursAndPositionsFailWithIllegalFunctionCallChangingNothing) {
-    setColour(console, 11);
-    positionCursor(console, 7, 9);
+    setColour(console, 11, caller);
+    positionCursor(console, 7, 9, caller);
     const auto expectIllegal = [&](auto call, const char* what) {
         try {
             call();
@@ -84,30 +87,37 @@ TEST_F(TextScreenTest, OutOfRangeColoursAndPositionsFailWithIllegalFunctionCallC
         EXPECT_EQ(console.screen.attribute, 11) << what;
         EXPECT_EQ(cursor(), std::make_pair(7, 9)) << what;
     };
-    expectIllegal([&] { setColour(console, 32); }, "colour 32");
-    expectIllegal([&] { setColour(console, -1); }, "colour -1");
-    expectIllegal([&] { positionCursor(console, 0, 1); }, "row 0");
-    expectIllegal([&] { positionCursor(console, 26, 1); }, "row 26");
-    expectIllegal([&] { positionCursor(console, 1, 0); }, "column 0");
-    expectIllegal([&] { positionCursor(console, 1, 81); }, "column 81");
+    expectIllegal([&] { setColour(console, 32, caller); }, "colour 32");
+    expectIllegal([&] { setColour(console, -1, caller); }, "colour -1");
+    expectIllegal([&] { positionCursor(console, 0, 1, caller); }, "row 0");
+    expectIllegal([&] { positionCursor(console, 26, 1, caller); }, "row 26");
+    expectIllegal([&] { positionCursor(console, 1, 0, caller); }, "column 0");
+    expectIllegal([&] { positionCursor(console, 1, 81, caller); }, "column 81");
 }
 
 TEST_F(TextScreenTest, TheFailureNamesTheCallersPlace) {
-    try {
-        setColour(console, 40);
-        FAIL();
-    } catch (const RunFailure& raised) {
-        EXPECT_EQ(raised.where.offset, __LINE__ - 3);
+    const auto failingSite = [](auto call) {
+        try {
+            call();
+            ADD_FAILURE() << "no failure";
+        } catch (const RunFailure& raised) {
+            return raised.where;
+        }
+        return CodeLocation{};
+    };
+    for (const RaiseSite site : {RaiseSite::screenStepColour, RaiseSite::againPromptColour}) {
+        EXPECT_EQ(failingSite([&] { setColour(console, 40, site); }), codeLocationOf(site));
+        EXPECT_EQ(failingSite([&] { positionCursor(console, 26, 1, site); }), codeLocationOf(site));
     }
 }
 
 TEST_F(TextScreenTest, EdgesOfTheRangesAreAccepted) {
-    positionCursor(console, 25, 1);
+    positionCursor(console, 25, 1, caller);
     EXPECT_EQ(cursor(), std::make_pair(25, 1));
-    positionCursor(console, 1, 80);
+    positionCursor(console, 1, 80, caller);
     EXPECT_EQ(cursor(), std::make_pair(1, 80));
-    setColour(console, 0);
-    setColour(console, 31);
+    setColour(console, 0, caller);
+    setColour(console, 31, caller);
     EXPECT_EQ(console.screen.attribute, 0x8F);
 }
 
@@ -155,7 +165,7 @@ TEST_F(TextScreenTest, LineFitRule) {
 }
 
 TEST_F(TextScreenTest, WritingTheEightiethColumnWaitsInTheFullLineState) {
-    positionCursor(console, 3, 1);
+    positionCursor(console, 3, 1, caller);
     writeText(console, std::string(80, 'a'));
     EXPECT_EQ(cursor(), std::make_pair(3, 81));
     EXPECT_EQ(rowTrimmed(console.screen.cells, 4), "");
@@ -168,7 +178,7 @@ TEST_F(TextScreenTest, EndingALineOnRow24Or25ScrollsTheWindowAndKeepsRow25) {
     for (const int fromRow : {24, 25}) {
         SCOPED_TRACE(fromRow);
         for (int row = 1; row <= 25; ++row) fillRow(row, static_cast<char>('a' + row - 1));
-        setColour(console, 3);
+        setColour(console, 3, caller);
         console.screen.row = fromRow;
         console.screen.column = 17;
         endLine(console);
@@ -193,7 +203,7 @@ TEST_F(TextScreenTest, EndingALineAboveTheBottomScrollsNothing) {
 }
 
 TEST_F(TextScreenTest, TextRunningPastRow24ScrollsAndGoesOnInRow24) {
-    positionCursor(console, 24, 71);
+    positionCursor(console, 24, 71, caller);
     writeText(console, "0123456789ABCDE");
     EXPECT_EQ(rowTrimmed(console.screen.cells, 23), std::string(70, ' ') + "0123456789");
     EXPECT_EQ(rowTrimmed(console.screen.cells, 24), "ABCDE");
@@ -202,7 +212,7 @@ TEST_F(TextScreenTest, TextRunningPastRow24ScrollsAndGoesOnInRow24) {
 
 TEST_F(TextScreenTest, TextOnRow25IsWrittenThereAndItsEndOfLineScrollsTheWindow) {
     fillRow(24, 'w');
-    positionCursor(console, 25, 79);
+    positionCursor(console, 25, 79, caller);
     writeText(console, "abc");
     EXPECT_EQ(console.screen.cells.at(25, 79).character, 'a');
     EXPECT_EQ(console.screen.cells.at(25, 80).character, 'b');
@@ -235,7 +245,7 @@ struct StreamFixture : ScreenFixture {
 using RedirectedOutput = StreamFixture;
 
 TEST_F(RedirectedOutput, ItemsGoOutAsBytesWithCarriageReturnAndLineFeed) {
-    setColour(console, 30);
+    setColour(console, 30, caller);
     printText(console, "Title", true);
     printText(console, "", true);
     printText(console, " 12 ", false);
@@ -262,7 +272,7 @@ TEST_F(RedirectedOutput, LongTextIsNotBrokenAndAnEmptyItemStillFitsAfterIt) {
 TEST_F(RedirectedOutput, ClearScreenAndPositionCursorWriteNothingAndKeepTheStreamColumn) {
     printText(console, std::string(70, 'a'), false);
     clearScreen(console);
-    positionCursor(console, 20, 30);
+    positionCursor(console, 20, 30, caller);
     printText(console, "bbbbbbbbbbbb", false);  // stream column 71: 12 do not fit
     EXPECT_EQ(host.output, std::string(70, 'a') + "\r\nbbbbbbbbbbbb");
     EXPECT_EQ(console.screen.row, 20);
@@ -307,7 +317,7 @@ TEST(PrintItems, AreTheItemsPrintedInTurn) {
             Console together = makeConsole(togetherHost, modes);
             Console inTurn = makeConsole(inTurnHost, modes);
             for (Console* console : {&together, &inTurn}) {
-                positionCursor(*console, 20, 1);
+                positionCursor(*console, 20, 1, caller);
                 writeText(*console, std::string(static_cast<std::size_t>(c.startColumn - 1), '.'));
             }
             std::vector<std::string_view> views(c.items.begin(), c.items.end());

@@ -11,6 +11,9 @@
 namespace veltrane {
 namespace {
 
+// The site the calls are made from where the site does not matter.
+constexpr RaiseSite caller = RaiseSite::errorPercentage;
+
 // The failure number an operation raises, or 0 when it goes through.
 int failureOf(const std::function<void()>& operation) {
     try {
@@ -44,8 +47,8 @@ TEST(StoreSingle, RoundsToNearestWithTiesToEven) {
         {0x1p-200, 0.0f},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(storeSingle(ext(c.value)), c.stored) << std::hexfloat << c.value;
-        EXPECT_EQ(storeSingle(c.value), c.stored) << std::hexfloat << c.value;
+        EXPECT_EQ(storeSingle(ext(c.value), caller), c.stored) << std::hexfloat << c.value;
+        EXPECT_EQ(storeSingle(c.value, caller), c.stored) << std::hexfloat << c.value;
     }
 }
 
@@ -53,27 +56,36 @@ TEST(StoreSingle, RoundsOnceFromTheUnroundedExpression) {
     // 1 + 2^-24 alone is a tie that goes down; the 2^-60 that the extended sum
     // keeps puts it above the tie. Rounding after each step would give 1.
     const Extended sum = extend(1.0f) + extend(0x1p-24f) + extend(0x1p-60f);
-    EXPECT_EQ(storeSingle(sum), 1.0f + 0x1p-23f);
+    EXPECT_EQ(storeSingle(sum, caller), 1.0f + 0x1p-23f);
 }
 
 TEST(StoreSingle, OverflowsFromTheHalfwayPointAboveTheLargestSingle) {
-    EXPECT_EQ(storeSingle(ext(overflowThreshold) - ext(0x1p64)), FLT_MAX);  // below it in extended only
-    EXPECT_EQ(storeSingle(std::nextafter(overflowThreshold, 0.0)), FLT_MAX);
-    EXPECT_EQ(storeSingle(-std::nextafter(overflowThreshold, 0.0)), -FLT_MAX);
-    EXPECT_EQ(storeSingle(ext(static_cast<double>(FLT_MAX))), FLT_MAX);
+    EXPECT_EQ(storeSingle(ext(overflowThreshold) - ext(0x1p64), caller), FLT_MAX);  // below it in extended only
+    EXPECT_EQ(storeSingle(std::nextafter(overflowThreshold, 0.0), caller), FLT_MAX);
+    EXPECT_EQ(storeSingle(-std::nextafter(overflowThreshold, 0.0), caller), -FLT_MAX);
+    EXPECT_EQ(storeSingle(ext(static_cast<double>(FLT_MAX)), caller), FLT_MAX);
 
     for (const double beyond : {overflowThreshold, -overflowThreshold, 1e39, DBL_MAX}) {
-        EXPECT_EQ(failureOf([&] { storeSingle(ext(beyond)); }), failure::overflow) << beyond;
-        EXPECT_EQ(failureOf([&] { storeSingle(beyond); }), failure::overflow) << beyond;
+        EXPECT_EQ(failureOf([&] { storeSingle(ext(beyond), caller); }), failure::overflow) << beyond;
+        EXPECT_EQ(failureOf([&] { storeSingle(beyond, caller); }), failure::overflow) << beyond;
     }
 }
 
-TEST(StoreSingle, FailureNamesTheCallersPlace) {
+// The site a failure is reported from is the caller's, whichever it is.
+CodeLocation failingSite(const std::function<void(RaiseSite)>& operation, RaiseSite site) {
     try {
-        storeSingle(1e39);
-        FAIL() << "no failure";
+        operation(site);
+        ADD_FAILURE() << "no failure";
     } catch (const RunFailure& raised) {
-        EXPECT_EQ(raised.where.offset, __LINE__ - 3);
+        return raised.where;
+    }
+    return {};
+}
+
+TEST(StoreSingle, FailureNamesTheCallersPlace) {
+    for (const RaiseSite site : {RaiseSite::desiredAnswer, RaiseSite::errorPercentage}) {
+        EXPECT_EQ(failingSite([](RaiseSite where) { storeSingle(1e39, where); }, site), codeLocationOf(site));
+        EXPECT_EQ(failingSite([](RaiseSite where) { storeSingle(ext(1e39), where); }, site), codeLocationOf(site));
     }
 }
 
@@ -82,7 +94,7 @@ TEST(Arithmetic, DivisionByZeroAndInvalidDivision) {
     EXPECT_EQ(failureOf([] { ext(-1.0) / ext(-0.0); }), failure::divisionByZero);
     EXPECT_EQ(failureOf([] { ext(0.0) / ext(0.0); }), failure::overflow);
     EXPECT_EQ(failureOf([] { ext(-0.0) / ext(0.0); }), failure::overflow);
-    EXPECT_EQ(storeSingle(ext(1.0) / ext(4.0)), 0.25f);
+    EXPECT_EQ(storeSingle(ext(1.0) / ext(4.0), caller), 0.25f);
 }
 
 TEST(Arithmetic, OverflowFailsAndUnderflowIsSilent) {
@@ -105,7 +117,7 @@ TEST(RoundToInteger, HalvesGoToTheEvenNeighbour) {
         {0.5, 0},   {1.5, 2},   {2.5, 2},         {3.5, 4},          {-2.5, -2},   {-3.5, -4},
         {-0.5, 0},  {2.4999, 2}, {32767.49, 32767}, {-32768.5, -32768}, {-32768, -32768},
     };
-    for (const auto& c : cases) EXPECT_EQ(roundToInteger(ext(c.value)), c.rounded) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(roundToInteger(ext(c.value), caller), c.rounded) << c.value;
 }
 
 // Every multiple of 1/64 across the range, and both single-precision
@@ -118,8 +130,8 @@ TEST(RoundToInteger, EveryHalfAndItsNeighboursAsNearbyint) {
         const double expected = std::nearbyint(static_cast<double>(value));
         if (expected < -32768 || expected > 32767) return;
         ++checked;
-        if (roundToInteger(extend(value)) != static_cast<int>(expected) && wrong++ == 0) {
-            ADD_FAILURE() << std::hexfloat << value << " rounds to " << roundToInteger(extend(value));
+        if (roundToInteger(extend(value), caller) != static_cast<int>(expected) && wrong++ == 0) {
+            ADD_FAILURE() << std::hexfloat << value << " rounds to " << roundToInteger(extend(value), caller);
         }
     };
     for (int n = -32769 * 64; n <= 32768 * 64; ++n) {
@@ -135,20 +147,18 @@ TEST(RoundToInteger, EveryHalfAndItsNeighboursAsNearbyint) {
 
 TEST(RoundToInteger, RangeIsTestedAfterRounding) {
     for (const double outside : {32767.5, 32768.0, -32768.50001, -32769.0, 1e10, -1e300}) {
-        EXPECT_EQ(failureOf([&] { roundToInteger(ext(outside)); }), failure::overflow) << outside;
+        EXPECT_EQ(failureOf([&] { roundToInteger(ext(outside), caller); }), failure::overflow) << outside;
     }
-    try {
-        roundToInteger(ext(40000.0));
-        FAIL() << "no failure";
-    } catch (const RunFailure& raised) {
-        EXPECT_EQ(raised.where.offset, __LINE__ - 3);
+    for (const RaiseSite site : {RaiseSite::errorHundredths, RaiseSite::partnerValue}) {
+        EXPECT_EQ(failingSite([](RaiseSite where) { roundToInteger(ext(40000.0), where); }, site),
+                  codeLocationOf(site));
     }
 }
 
 TEST(IntegerToReal, IsExactAtBothEnds) {
     EXPECT_EQ(compareReals(integerToReal(-32768), ext(-32768.0)), Comparison::equal);
     EXPECT_EQ(compareReals(integerToReal(32767), ext(32767.0)), Comparison::equal);
-    EXPECT_EQ(roundToInteger(integerToReal(-1)), -1);
+    EXPECT_EQ(roundToInteger(integerToReal(-1), caller), -1);
 }
 
 TEST(CompareReals, IsExactWithoutTolerance) {

@@ -13,6 +13,9 @@
 namespace veltrane {
 namespace {
 
+// The site the calls are made from where the site does not matter.
+constexpr RaiseSite caller = RaiseSite::desiredAnswer;
+
 struct Reading {
     std::string text;
     double value;
@@ -21,7 +24,7 @@ struct Reading {
 // The failure number that reading `text` raises, or 0.
 int failureOf(std::string_view text) {
     try {
-        textToNumber(text);
+        textToNumber(text, caller);
     } catch (const RunFailure& raised) {
         return raised.number;
     }
@@ -30,7 +33,7 @@ int failureOf(std::string_view text) {
 
 void expectReadings(const std::vector<Reading>& readings) {
     for (const auto& r : readings) {
-        const double value = textToNumber(r.text);
+        const double value = textToNumber(r.text, caller);
         EXPECT_EQ(value, r.value) << '"' << r.text << '"';
         if (value == 0.0) {
             EXPECT_FALSE(std::signbit(value)) << '"' << r.text << "\" gives -0";
@@ -95,7 +98,7 @@ TEST(TextToNumber, ExponentIsClampedAndBounded) {
     for (const char* huge : {"1E99999", "-1E400", "1E309", "1.7976931348623157E308", ".1E310", "1E32767"}) {
         EXPECT_EQ(failureOf(huge), failure::overflow) << huge;
     }
-    EXPECT_EQ(textToNumber("1.797693134862315E308"), 0x1.ffffffffffffbp+1023);
+    EXPECT_EQ(textToNumber("1.797693134862315E308", caller), 0x1.ffffffffffffbp+1023);
 }
 
 TEST(TextToNumber, ValueIsRoundedOnceInExtendedThenToDouble) {
@@ -110,12 +113,12 @@ TEST(TextToNumber, ValueIsRoundedOnceInExtendedThenToDouble) {
 }
 
 TEST(TextToNumber, StoringTheResultIntoASingle) {
-    EXPECT_EQ(storeSingle(textToNumber("3.4028235E38")), FLT_MAX);
-    EXPECT_EQ(storeSingle(textToNumber("1E-50")), 0.0f);
+    EXPECT_EQ(storeSingle(textToNumber("3.4028235E38", caller), caller), FLT_MAX);
+    EXPECT_EQ(storeSingle(textToNumber("1E-50", caller), caller), 0.0f);
     for (const char* beyond : {"3.4028236E38", "-3.4028236E38", "1E39"}) {
-        const double value = textToNumber(beyond);
+        const double value = textToNumber(beyond, caller);
         try {
-            storeSingle(value);
+            storeSingle(value, caller);
             ADD_FAILURE() << beyond << " stored";
         } catch (const RunFailure& raised) {
             EXPECT_EQ(raised.number, failure::overflow) << beyond;
@@ -164,12 +167,14 @@ TEST(TextToNumber, OnlyTheFirst255CharactersTakePart) {
 }
 
 TEST(TextToNumber, FailureNamesTheCallersPlace) {
-    for (const char* failing : {"1E400", "1.5%"}) {
-        try {
-            textToNumber(failing);
-            ADD_FAILURE() << failing;
-        } catch (const RunFailure& raised) {
-            EXPECT_EQ(raised.where.offset, __LINE__ - 3) << failing;
+    for (const RaiseSite site : {RaiseSite::desiredAnswer, RaiseSite::knownAnswer}) {
+        for (const char* failing : {"1E400", "1.5%", "&H12345%", "1.2&"}) {
+            try {
+                textToNumber(failing, site);
+                ADD_FAILURE() << failing;
+            } catch (const RunFailure& raised) {
+                EXPECT_EQ(raised.where, codeLocationOf(site)) << failing;
+            }
         }
     }
 }

@@ -291,26 +291,6 @@ TEST(UnknownSequence, AnEndlessOneIsSwallowedInsteadOfWaitedOn) {
     EXPECT_LT(got.consumed, endless.size());
 }
 
-TEST(LateColourAnswer, IsSwallowedWholeNotTypedIntoAnAnswer) {
-    // The reply to the foreground query at start, when it came too late.
-    for (const std::string& reply : {"\x1b]10;rgb:ffff/ffff/ffff\x07"s, "\x1b]10;rgb:0000/0000/0000\x1b\\"s}) {
-        EXPECT_EQ(keysOf(decodeAll(reply + "7")), (std::vector<Key>{chr('7')})) << printable(reply);
-        for (std::size_t length = 5; length < reply.size(); ++length) {
-            const KeyDecoding part = decodeKey(reply.substr(0, length), atOnce);
-            EXPECT_EQ(part.outcome, DecodeOutcome::needMoreBytes) << printable(reply.substr(0, length));
-            const KeyDecoding cut = decodeKey(reply.substr(0, length), escapeSequenceTimeout);
-            EXPECT_EQ(cut.outcome, DecodeOutcome::noMatch) << printable(reply.substr(0, length));
-            EXPECT_EQ(cut.consumed, length) << printable(reply.substr(0, length));
-        }
-    }
-    const std::string endless = "\x1b]10;" + std::string(1000, 'f');
-    const KeyDecoding got = decodeKey(endless, atOnce);
-    EXPECT_EQ(got.outcome, DecodeOutcome::noMatch);
-    EXPECT_LT(got.consumed, endless.size());
-    // Alt+] (which the PC has no code for) and a key typed after it: the key stays.
-    EXPECT_EQ(keysOf(decodeAll("\x1b]1")), (std::vector<Key>{chr('1')}));
-}
-
 TEST(SeveralKeysInOneRead, AreDecodedOneAtATimeInOrder) {
     const std::string typed = "1\x1b[A\x1b[1;5D\x7f\xc3\xa9\x1bOP\x1b[200~x\x1b[201~\x1bx\x1b\x1b[Bq\r";
     const std::vector<Key> expected = {chr('1'), ext(scan::up),   ext(scan::ctrlLeft), chr(8),  chr(0x82),

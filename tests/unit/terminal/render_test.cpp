@@ -2,6 +2,7 @@
 // echoes, cursor moves, colour deltas, cursor shapes), and, strongest, its
 // output read back by libvterm, which must end up showing exactly the model
 // after any sequence of changes, without ever scrolling or wrapping.
+#include "terminal/foreground_query.hpp"
 #include "terminal/render.hpp"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "render_harness.hpp"
+#include "support/vterm_terminal.hpp"
 #include "terminal/glyphs.hpp"
 #include "screen_texts.hpp"
 #include "sgr_parameters.hpp"
@@ -23,302 +26,7 @@
 namespace veltrane {
 namespace {
 
-// ---- A real terminal emulator to read the bytes back ----
-
-struct Emulator {
-    VTerm* terminal = nullptr;
-    VTermScreen* screen = nullptr;
-    VTermState* state = nullptr;
-    VTermScreenCallbacks callbacks{};
-    bool cursorVisible = true;
-    int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
-    bool cursorBlinks = true;
-    bool alternateScreen = false;
-    int linesScrolledOff = 0;
-    std::vector<int> damagedCellsPerRow;
-    // libvterm erases in the current background, as xterm does; false makes
-    // it erase in the default colours instead, as GNU screen does.
-    bool erasesInBackground = true;
-
-    Emulator(int rows, int columns, bool utf8, bool erasesInBackground = true)
-        : damagedCellsPerRow(static_cast<std::size_t>(rows), 0), erasesInBackground(erasesInBackground) {
-        terminal = vterm_new(rows, columns);
-        vterm_set_utf8(terminal, utf8 ? 1 : 0);
-        screen = vterm_obtain_screen(terminal);
-        state = vterm_obtain_state(terminal);
-        callbacks.damage = [](VTermRect rect, void* self) {
-            auto& emulator = *static_cast<Emulator*>(self);
-            for (int row = rect.start_row; row < rect.end_row; ++row)
-                if (row >= 0 && row < static_cast<int>(emulator.damagedCellsPerRow.size()))
-                    emulator.damagedCellsPerRow[static_cast<std::size_t>(row)] += rect.end_col - rect.start_col;
-            return 1;
-        };
-        callbacks.settermprop = [](VTermProp property, VTermValue* value, void* self) {
-            auto& emulator = *static_cast<Emulator*>(self);
-            if (property == VTERM_PROP_CURSORVISIBLE) emulator.cursorVisible = value->boolean;
-            if (property == VTERM_PROP_CURSORSHAPE) emulator.cursorShape = value->number;
-            if (property == VTERM_PROP_CURSORBLINK) emulator.cursorBlinks = value->boolean;
-            if (property == VTERM_PROP_ALTSCREEN) emulator.alternateScreen = value->boolean;
-            return 1;
-        };
-        callbacks.sb_pushline = [](int, const VTermScreenCell*, void* self) {
-            ++static_cast<Emulator*>(self)->linesScrolledOff;
-            return 1;
-        };
-        vterm_screen_set_callbacks(screen, &callbacks, this);
-        vterm_screen_reset(screen, 1);
-    }
-    ~Emulator() { vterm_free(terminal); }
-    Emulator(const Emulator&) = delete;
-    Emulator& operator=(const Emulator&) = delete;
-
-    void feed(std::string_view bytes) {
-        if (!erasesInBackground) {
-            // Each erase in the default colours: the pen saved with the cursor
-            // (DECSC), reset for the erase, and brought back (DECRC).
-            constexpr std::string_view erase = "\x1b[J";
-            for (std::size_t at = bytes.find(erase); at != std::string_view::npos; at = bytes.find(erase)) {
-                write(bytes.substr(0, at));
-                write("\x1b" "7\x1b[0m\x1b[J\x1b" "8");
-                bytes.remove_prefix(at + erase.size());
-            }
-        }
-        write(bytes);
-    }
-    void write(std::string_view bytes) {
-        if (!bytes.empty()) vterm_input_write(terminal, bytes.data(), bytes.size());
-    }
-    void resize(int rows, int columns) {
-        vterm_set_size(terminal, rows, columns);
-        damagedCellsPerRow.assign(static_cast<std::size_t>(rows), 0);
-        linesScrolledOff = 0;  // a shrinking emulator pushes rows away itself
-    }
-    VTermScreenCell cell(int row, int column) const {  // from 1, like the grid
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
-        return cell;
-    }
-    std::string rowText(int row, int columns) const {
-        std::string text;
-        for (int column = 1; column <= columns; ++column) {
-            const char32_t point = cell(row, column).chars[0];
-            text += point == 0 ? ' ' : static_cast<char>(point);
-        }
-        return text;
-    }
-    VTermPos cursor() const {
-        VTermPos position{};
-        vterm_state_get_cursorpos(state, &position);
-        return position;
-    }
-};
-
-constexpr std::uint8_t pcRgb[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-// Written out by hand rather than computed: PC colour number to ANSI index.
-constexpr int ansiIndexOfPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
-bool showsForeground(const VTermColor& colour, int pc, const TerminalTraits& traits) {
-    if (traits.trueColour)
-        return VTERM_COLOR_IS_RGB(&colour) && colour.rgb.red == pcRgb[pc][0] && colour.rgb.green == pcRgb[pc][1] &&
-               colour.rgb.blue == pcRgb[pc][2];
-    return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == ansiIndexOfPc[pc];
-}
-
-bool showsBlackBackground(const VTermColor& colour, const TerminalTraits& traits) {
-    if (traits.trueColour)
-        return VTERM_COLOR_IS_RGB(&colour) && colour.rgb.red == 0 && colour.rgb.green == 0 && colour.rgb.blue == 0;
-    return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == 0;
-}
-
-char32_t expectedGlyph(std::uint8_t code, const TerminalTraits& traits) {
-    if (!traits.utf8) return static_cast<unsigned char>(glyphAscii(code).front());
-    const std::string_view bytes = glyphUtf8(code);
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    if (bytes.size() == 1) return lead;
-    char32_t point = lead & (bytes.size() == 2 ? 0x1F : 0x0F);
-    for (std::size_t index = 1; index < bytes.size(); ++index)
-        point = (point << 6) | (static_cast<unsigned char>(bytes[index]) & 0x3F);
-    return point;
-}
-
-// The emulator shows the model's rows 1 to `drawnRows` exactly, and the cursor.
-::testing::AssertionResult showsModel(const Emulator& emulator, const ScreenCells& model, const CursorLook& cursor,
-                                      const TerminalTraits& traits, int drawnRows) {
-    for (int row = 1; row <= drawnRows; ++row)
-        for (int column = 1; column <= screenColumns; ++column) {
-            const Cell& wanted = model.at(row, column);
-            const VTermScreenCell shown = emulator.cell(row, column);
-            const auto where = [&] {
-                return "at " + std::to_string(row) + "," + std::to_string(column) + " (code " +
-                       std::to_string(wanted.character) + ", attribute " + std::to_string(wanted.attribute) + ")";
-            };
-            // A blank (written, or left by an erase) shows only its background:
-            // its foreground and blink cannot be seen.
-            const char32_t glyph = expectedGlyph(wanted.character, traits);
-            const bool blank = glyph == U' ';
-            const bool sameCharacter = shown.chars[0] == glyph || (blank && shown.chars[0] == 0);
-            if (!sameCharacter || shown.chars[1] != 0 || shown.width != 1)
-                return ::testing::AssertionFailure() << "character " << shown.chars[0] << " " << where();
-            if (!blank && !showsForeground(shown.fg, foregroundOf(wanted.attribute), traits))
-                return ::testing::AssertionFailure() << "foreground " << where();
-            if (!showsBlackBackground(shown.bg, traits)) return ::testing::AssertionFailure() << "background " << where();
-            if (!blank && static_cast<bool>(shown.attrs.blink) != blinks(wanted.attribute))
-                return ::testing::AssertionFailure() << "blink " << where();
-            if (shown.attrs.bold || shown.attrs.underline || shown.attrs.reverse || shown.attrs.italic)
-                return ::testing::AssertionFailure() << "stray attribute " << where();
-        }
-    const bool cursorShows = cursor.visible && cursor.row <= drawnRows;
-    if (emulator.cursorVisible != cursorShows)
-        return ::testing::AssertionFailure() << "cursor visible " << emulator.cursorVisible;
-    if (cursorShows) {
-        const VTermPos position = emulator.cursor();
-        if (position.row != cursor.row - 1 || position.col != cursor.column - 1)
-            return ::testing::AssertionFailure() << "cursor at " << position.row + 1 << "," << position.col + 1
-                                                 << " instead of " << cursor.row << "," << cursor.column;
-        const int wantedShape = cursor.shape == CursorShape::underline ? VTERM_PROP_CURSORSHAPE_UNDERLINE
-                                                                       : VTERM_PROP_CURSORSHAPE_BLOCK;
-        if (traits.cursorShapes == CursorShapeControl::decscusr && (emulator.cursorShape != wantedShape || emulator.cursorBlinks))
-            return ::testing::AssertionFailure() << "cursor shape " << emulator.cursorShape;
-    }
-    if (emulator.linesScrolledOff != 0) return ::testing::AssertionFailure() << "the terminal scrolled";
-    if (emulator.alternateScreen) return ::testing::AssertionFailure() << "the alternate screen was used";
-    return ::testing::AssertionSuccess();
-}
-
-// Every escape sequence and control byte in `bytes` is one the renderer
-// lists as its own: no stray mode sets, erases or queries.
-::testing::AssertionResult onlyListedSequences(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
-        if (byte == '\r' || byte == '\n' || byte == '\b' || (byte >= 0x20 && byte != 0x7F)) continue;
-        if (byte == 0x1B && at + 1 < bytes.size() && bytes[at + 1] == ']') {
-            // The cursor's colour, and the terminal's own given back.
-            const std::size_t end = bytes.find('\x07', at);
-            if (end == std::string_view::npos) return ::testing::AssertionFailure() << "unfinished OSC at " << at;
-            const std::string_view body = bytes.substr(at + 2, end - at - 2);
-            const bool rgb = body.size() == 19 && (body.substr(0, 7) == "12;rgb:" || body.substr(0, 7) == "10;rgb:") &&
-                             body[9] == '/' && body[12] == '/';
-            // mlterm's default foreground given back as it reported it.
-            const bool reported = body.size() > 7 && body.substr(0, 7) == "10;rgb:" &&
-                                  body.find_first_not_of("0123456789abcdefABCDEF/", 7) == std::string_view::npos;
-            const bool palette = body.size() >= 4 && body.size() <= 5 && body.substr(0, 3) == "12;" &&
-                                 body.find_first_not_of("0123456789", 3) == std::string_view::npos;
-            if (!rgb && !palette && !reported && body != "112")
-                return ::testing::AssertionFailure() << "unlisted OSC " << body << " at " << at;
-            at = end;
-            continue;
-        }
-        if (byte != 0x1B || at + 1 >= bytes.size() || bytes[at + 1] != '[')
-            return ::testing::AssertionFailure() << "control byte " << int{byte} << " at " << at;
-        const std::size_t end = bytes.find_first_not_of("0123456789;? ", at + 2);
-        if (end == std::string_view::npos) return ::testing::AssertionFailure() << "unfinished sequence at " << at;
-        const std::string_view body = bytes.substr(at + 2, end - at - 2);
-        const char final = bytes[end];
-        bool listed = false;
-        if (final == 'm') {
-            listed = true;
-            std::vector<int> parameters;
-            for (std::size_t from = 0; from <= body.size();) {
-                const std::size_t semicolon = std::min(body.find(';', from), body.size());
-                const std::string_view item = body.substr(from, semicolon - from);
-                if (item.empty() || item.find_first_not_of("0123456789") != std::string_view::npos) listed = false;
-                else parameters.push_back(std::stoi(std::string(item)));
-                from = semicolon + 1;
-            }
-            for (std::size_t index = 0; listed && index < parameters.size(); ++index) {
-                const int parameter = parameters[index];
-                if ((parameter == 38 || parameter == 48) && index + 4 < parameters.size() && parameters[index + 1] == 2) {
-                    index += 4;
-                    continue;
-                }
-                listed = parameter == 0 || parameter == 5 || parameter == 25 || parameter == 40 ||
-                         (parameter >= 30 && parameter <= 37) || (parameter >= 90 && parameter <= 97);
-            }
-        } else if (final == 'H') {
-            listed = body.find_first_not_of("0123456789;") == std::string_view::npos;
-        } else if (final >= 'A' && final <= 'D') {
-            listed = body.find_first_not_of("0123456789") == std::string_view::npos;
-        } else if (final == 'J') {
-            // Only the whole screen, from its top left corner: never CSI 2 J.
-            listed = body.empty() && at >= 3 && bytes.substr(at - 3, 3) == "\x1b[H";
-        } else if (final == 'l' || final == 'h') {
-            listed = body == "?25";
-        } else if (final == 'q') {
-            // The shapes, and the terminal's own given back at finish (0 to 6).
-            listed = body.size() == 2 && body[0] >= '0' && body[0] <= '6' && body[1] == ' ';
-        } else if (final == 'c') {
-            listed = body == "?0" || body == "?2" || body == "?4";
-        }
-        if (!listed) return ::testing::AssertionFailure() << "unlisted sequence ESC [" << body << final << " at " << at;
-        at = end;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// ---- Models ----
-
-void fill(ScreenCells& screen, std::uint8_t attribute) {
-    for (Cell& cell : screen.cells) cell = {' ', attribute};
-}
-
-void print(ScreenCells& screen, int row, int column, std::string_view text, std::uint8_t attribute) {
-    for (char character : text) screen.at(row, column++) = {static_cast<std::uint8_t>(character), attribute};
-}
-
-// Laid out like the program's title screen: centred lines in a few colours
-// and a blinking start line.
-ScreenCells titleLikeScreen() {
-    ScreenCells screen;
-    fill(screen, 7);
-    print(screen, 1, 1, std::string(36, ' ') + "VELTRANE", 13);
-    print(screen, 3, 1, std::string(27, ' ') + "Written by A. Programmer", 11);
-    print(screen, 6, 1, std::string(30, ' ') + "Version 1.0, 1990", 10);
-    print(screen, 7, 1, std::string(22, ' ') + "Free to copy and share unchanged", 10);
-    for (int line = 0; line < 8; ++line) print(screen, 10 + line, 1, std::string(8, ' ') + screen_texts::descriptionLines[line], 12);
-    print(screen, 20, 30, screen_texts::pressAnyKey, 0x8E);
-    return screen;
-}
-
-TerminalTraits traitsOf(bool trueColour, bool utf8, CursorShapeControl shapes = CursorShapeControl::decscusr,
-                        int rows = 25, int columns = 80, bool erasesInBackground = false) {
-    TerminalTraits traits;
-    traits.trueColour = trueColour;
-    traits.utf8 = utf8;
-    traits.cursorShapes = shapes;
-    traits.erasesInBackground = erasesInBackground;
-    traits.rows = rows;
-    traits.columns = columns;
-    return traits;
-}
-
-const CursorLook hiddenCursor{};
-
-// A picture already brought up to date with `screen`.
-TerminalPicture pictureShowing(const ScreenCells& screen, const CursorLook& cursor, const TerminalTraits& traits) {
-    TerminalPicture shown;
-    renderUpdate(shown, screen, cursor, traits);
-    return shown;
-}
-
-std::string visibleBytes(std::string_view bytes) {
-    std::string out;
-    for (const char byte : bytes) out += byte == '\x1b' ? std::string("ESC") : std::string(1, byte);
-    return out;
-}
-
-int countSgr(std::string_view bytes) {
-    int count = 0;
-    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 2)) {
-        const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
-        if (end != std::string_view::npos && bytes[end] == 'm') ++count;
-    }
-    return count;
-}
+using namespace render_harness;
 
 // ---- Bytes ----
 
@@ -849,26 +557,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Where the bytes write glyphs, as a terminal's parser reads them.
 struct GlyphRecorder {
-    VTerm* terminal = nullptr;
+    test_support::VtermTerminal terminal{25, 80};
     VTermStateCallbacks callbacks{};
     std::vector<std::pair<VTermPos, char32_t>> written;
 
     GlyphRecorder() {
-        terminal = vterm_new(25, 80);
-        vterm_set_utf8(terminal, 1);
-        VTermState* state = vterm_obtain_state(terminal);
         callbacks.putglyph = [](VTermGlyphInfo* info, VTermPos position, void* self) {
             static_cast<GlyphRecorder*>(self)->written.emplace_back(position, info->chars[0]);
             return 1;
         };
-        vterm_state_set_callbacks(state, &callbacks, this);
-        vterm_state_reset(state, 1);
+        terminal.useState(callbacks, this);
     }
-    ~GlyphRecorder() { vterm_free(terminal); }
-    GlyphRecorder(const GlyphRecorder&) = delete;
-    GlyphRecorder& operator=(const GlyphRecorder&) = delete;
 
-    void feed(std::string_view bytes) { vterm_input_write(terminal, bytes.data(), bytes.size()); }
+    void feed(std::string_view bytes) { terminal.feed(bytes); }
 };
 
 // The pictures the program asks the terminal to show when the title's key,
@@ -996,6 +697,7 @@ TEST(RenderBytes, CursorTakesTheTypingColourOnceAndFinishGivesTheTerminalsOwnBac
         {CursorColourControl::xterm, 0, "\x1b]112\x07"},
         {CursorColourControl::rxvtPalette, 0, "\x1b]12;0\x07"},
         {CursorColourControl::rxvtPalette, 15, "\x1b]12;15\x07"},
+        {CursorColourControl::rxvtForeground, 0, "\x1b]12;rgb:0000/0000/0000\x07"},
         {CursorColourControl::mltermForeground, 0, "\x1b]10;rgb:0000/0000/0000\x07"},
         {CursorColourControl::none, 0, ""},
     };
@@ -1019,6 +721,8 @@ TEST(RenderBytes, CursorTakesTheTypingColourOnceAndFinishGivesTheTerminalsOwnBac
         EXPECT_TRUE(onlyListedSequences(finish)) << visibleBytes(finish);
         EXPECT_EQ(finish, "\x1b[0m\x1b[0 q" + std::string(item.reset) + "\x1b[?25h");
     }
+    // What is asked at start, for the colours given back, is listed too.
+    EXPECT_TRUE(onlyListedSequences(foregroundQuery));
 }
 
 }  // namespace

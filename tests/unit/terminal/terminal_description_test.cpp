@@ -9,6 +9,7 @@
 
 #include "host/key_assembly.hpp"
 #include "terminal/key_decoder.hpp"
+#include "terminal/known_terminals.hpp"
 #include "terminal/terminal_traits.hpp"
 
 namespace veltrane {
@@ -172,62 +173,12 @@ TEST(DescribedTraits, NoCursorColourUnderVte) {
         << "xterm, Konsole: as before";
 }
 
-TEST(ForegroundAnswer, TheColourIsCutFromTheKeysAroundIt) {
-    const struct {
-        std::string_view bytes;
-        std::string_view colour;
-        bool ended;
-        std::string_view otherBytes;
-    } cases[] = {
-        {"\x1b]10;rgb:0000/0000/0000\x1b\\", "rgb:0000/0000/0000", true, ""},  // mlterm 3.9, ended by ST
-        {"\x1b]10;rgb:ff/ff/ff\x07", "rgb:ff/ff/ff", true, ""},                // ended by BEL
-        {"12\x1b]10;rgb:f/8/0\x07" "3\x1b[A", "rgb:f/8/0", true, "123\x1b[A"},   // keys typed around it
-        {"\x1b]10;rgb:0000/0000", "", false, ""},                               // not ended yet
-        {"\x1b]10;rgb:0000/0000/0000\x1b", "", false, ""},
-        {"ab", "", false, "ab"},                                                // no answer
-        {"\x1b]10;black\x07", "", true, ""},                                   // ended, but not taken
-        {"\x1b]10;rgb:00000/0/0\x07", "", true, ""},
-        {"\x1b]10;rgb:0/0/0;\x1b[2J\x07", "", true, "\x1b[2J\x07"},  // a stray ESC ends it and is kept
-        {"\x1b]10;rgb:0/0\x07", "", true, ""},
-        {"\x1b]10;rgb:0/0/g\x07", "", true, ""},
-    };
-    for (const auto& item : cases) {
-        const ForegroundAnswer answer = foregroundAnswerIn(item.bytes);
-        EXPECT_EQ(answer.colour, item.colour) << item.bytes.substr(1);
-        EXPECT_EQ(answer.ended, item.ended) << item.bytes.substr(1);
-        EXPECT_EQ(answer.otherBytes, item.otherBytes) << item.bytes.substr(1);
-    }
-}
-
-TEST(ForegroundAnswer, OnlyMltermIsAskedAndTakesTheColourForItsCursor) {
-    EXPECT_TRUE(asksForegroundColour("mlterm"));
-    EXPECT_TRUE(asksForegroundColour("mlterm-256color"));
-    for (const char* term : {"xterm", "xterm-256color", "rxvt-unicode-256color", "st-256color", "alacritty", "dumb"})
-        EXPECT_FALSE(asksForegroundColour(term)) << term;
-    EXPECT_FALSE(asksForegroundColour(nullptr));
-
-    TerminalTraits mlterm = traitsFrom(termOnly("mlterm"), describedAs({}));
-    EXPECT_EQ(mlterm.cursorColours, CursorColourControl::none) << "no answer yet";
-    adoptForegroundAnswer(mlterm, "mlterm", "rgb:0000/0000/0000");
-    EXPECT_EQ(mlterm.cursorColours, CursorColourControl::mltermForeground);
-    EXPECT_EQ(mlterm.savedForeground, "rgb:0000/0000/0000");
-
-    TerminalTraits noAnswer = traitsFrom(termOnly("mlterm"), describedAs({}));
-    adoptForegroundAnswer(noAnswer, "mlterm", "");
-    EXPECT_EQ(noAnswer.cursorColours, CursorColourControl::none) << "nothing to give back";
-    TraitSources noColour = termOnly("mlterm");
-    noColour.noColor = "1";
-    TerminalTraits plain = traitsFrom(noColour, describedAs({}));
-    adoptForegroundAnswer(plain, "mlterm", "rgb:0/0/0");
-    EXPECT_EQ(plain.cursorColours, CursorColourControl::none) << "the terminal's own colours";
-    TerminalTraits xterm = traitsFrom(termOnly("xterm"), describedAs({}));
-    adoptForegroundAnswer(xterm, "xterm", "rgb:0/0/0");
-    EXPECT_EQ(xterm.cursorColours, CursorColourControl::none);
-}
-
-TEST(TerminalKeys, LineFeedIsEnterOnlyFromAlacritty) {
-    for (const char* term : {"alacritty", "alacritty-direct"}) EXPECT_TRUE(lineFeedIsEnter(term)) << term;
-    for (const char* term : {"xterm", "xterm-256color", "st-256color", "rxvt-unicode-256color", "xterm-kitty", "dumb", ""})
+TEST(TerminalKeys, LineFeedIsEnterOnlyWhereKeypadEnterSendsIt) {
+    for (const char* term : {"alacritty", "alacritty-direct", "tmux", "tmux-256color", "screen", "screen-256color",
+                             "screen.xterm-256color"})
+        EXPECT_TRUE(lineFeedIsEnter(term)) << term;
+    for (const char* term : {"xterm", "xterm-256color", "st-256color", "rxvt-unicode-256color", "xterm-kitty", "mlterm",
+                             "linux", "screenplay", "tmuxx", "dumb", ""})
         EXPECT_FALSE(lineFeedIsEnter(term)) << term;
     EXPECT_FALSE(lineFeedIsEnter(nullptr));
     // LF is Enter there, Ctrl+J (byte 10) elsewhere; CR is Enter everywhere.

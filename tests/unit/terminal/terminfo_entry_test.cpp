@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,7 @@ struct Damage {
     int replacement;
     bool found;             // still an entry
     const char* kich1;      // what kich1 then reads
+    friend void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.what; }
 };
 
 class DamagedEntry : public ::testing::TestWithParam<Damage> {};

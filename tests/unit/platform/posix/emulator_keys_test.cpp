@@ -1,5 +1,6 @@
 // What twelve real emulators send, as recorded from each at 80x25 in its
-// default profile with keys typed through the X server, decoded under the
+// default profile with keys typed through the X server (and tmux and screen,
+// with keys sent through tmux), decoded under the
 // TERM each sets with that terminal's real terminfo entry, as the program
 // reads it at start. A missing entry skips that emulator, saying so.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "terminal/key_decoder.hpp"
+#include "terminal/known_terminals.hpp"
 #include "platform/posix/terminal_description_reader.hpp"
 #include "terminal/terminal_traits.hpp"
 
@@ -89,6 +91,18 @@ const std::vector<Emulator> emulators = {
     {"kitty", "xterm-kitty", {}, {}},
     // Alacritty 0.11 sends LF for keypad Enter.
     {"alacritty", "alacritty", {{"keypad Enter", "\n", characterKey(13)}}, {}},
+    // The multiplexers, with keys sent by tmux 3.3a (send-keys) into a raw
+    // reader in its pane, and into one in GNU screen 4.9 in that pane.
+    {"tmux", "tmux-256color",
+     {{"Home", "\x1b[1~", ext(scan::home)}, {"End", "\x1b[4~", ext(scan::end)}, {"keypad Enter", "\n", characterKey(13)}},
+     {}},
+    {"screen", "screen",
+     {{"Home", "\x1b[1~", ext(scan::home)},
+      {"End", "\x1b[4~", ext(scan::end)},
+      {"keypad 1", "\x1bOq", characterKey('1')},
+      {"keypad 7", "\x1bOw", characterKey('7')},
+      {"keypad Enter", "\x1bOM", characterKey(13)}},
+     {}},
 };
 
 std::string printable(std::string_view bytes) {

@@ -7,12 +7,12 @@ namespace veltrane {
 namespace {
 
 TEST(ConsoleCells, CarryTheGlyphOfTheCodeAndTheColoursWithoutBlink) {
-    EXPECT_EQ(consoleCellOf(Cell{'A', 14}), (ConsoleCell{u'A', 14}));
-    EXPECT_EQ(consoleCellOf(Cell{0xC9, 12}), (ConsoleCell{u'\u2554', 12}));  // box corner
-    EXPECT_EQ(consoleCellOf(Cell{0x01, 7}), (ConsoleCell{u'\u263a', 7}));    // a control code's glyph
-    EXPECT_EQ(consoleCellOf(Cell{0xEA, 10}), (ConsoleCell{u'\u03a9', 10}));
+    EXPECT_EQ(cellRecordOf(Cell{'A', 14}), (CellRecord{u'A', 14}));
+    EXPECT_EQ(cellRecordOf(Cell{0xC9, 12}), (CellRecord{u'\u2554', 12}));  // box corner
+    EXPECT_EQ(cellRecordOf(Cell{0x01, 7}), (CellRecord{u'\u263a', 7}));    // a control code's glyph
+    EXPECT_EQ(cellRecordOf(Cell{0xEA, 10}), (CellRecord{u'\u03a9', 10}));
     // Blinking yellow: the console would brighten the background instead.
-    EXPECT_EQ(consoleCellOf(Cell{'P', 0x8E}), (ConsoleCell{u'P', 0x0E}));
+    EXPECT_EQ(cellRecordOf(Cell{'P', 0x8E}), (CellRecord{u'P', 0x0E}));
 }
 
 TEST(ConsoleCells, ChangedColumnsSpanTheFirstToTheLastDifferentCell) {

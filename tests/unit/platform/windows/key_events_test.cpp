@@ -17,8 +17,8 @@ namespace {
 constexpr std::uint32_t ctrl = keystate::leftCtrl, rightCtrl = keystate::rightCtrl, alt = keystate::leftAlt,
                         shift = keystate::shift, altGraph = keystate::rightAlt | keystate::leftCtrl;
 
-ConsoleKeyEvent down(std::uint16_t virtualKey, char16_t character = 0, std::uint32_t state = 0) {
-    ConsoleKeyEvent event;
+KeyRecord down(std::uint16_t virtualKey, char16_t character = 0, std::uint32_t state = 0) {
+    KeyRecord event;
     event.virtualKey = virtualKey;
     event.character = character;
     event.controlKeyState = state;
@@ -38,15 +38,15 @@ struct Typed {
     int bells = 0;
 };
 
-Typed typed(const std::vector<ConsoleKeyEvent>& events) {
-    ConsoleKeyboard keyboard;
-    for (const ConsoleKeyEvent& event : events) addConsoleKeyEvent(keyboard, event);
+Typed typed(const std::vector<KeyRecord>& events) {
+    KeyRecordReader keyboard;
+    for (const KeyRecord& event : events) addKeyRecord(keyboard, event);
     return {{keyboard.typeAhead.begin(), keyboard.typeAhead.end()}, keyboard.bellsDue};
 }
 
 struct EventCase {
     const char* name;
-    ConsoleKeyEvent event;
+    KeyRecord event;
     std::vector<Key> keys;
     friend void PrintTo(const EventCase& item, std::ostream* out) { *out << item.name; }
 };
@@ -148,19 +148,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConsoleKeyEvents, KeyUpMakesNothingButTheCharacterOfAnAltNumberPadEntry) {
-    ConsoleKeyEvent letterUp = down(vk::letterA, u'a');
+    KeyRecord letterUp = down(vk::letterA, u'a');
     letterUp.keyDown = false;
     EXPECT_TRUE(typed({letterUp}).keys.empty());
-    ConsoleKeyEvent altUp = down(vk::menu, u'\u00e9');
+    KeyRecord altUp = down(vk::menu, u'\u00e9');
     altUp.keyDown = false;
     EXPECT_EQ(typed({altUp}).keys, std::vector<Key>{characterKey(0x82)});
 }
 
 TEST(ConsoleKeyEvents, AHeldKeyGivesOneKeyPerRepeat) {
-    ConsoleKeyEvent held = down('7', u'7');
+    KeyRecord held = down('7', u'7');
     held.repeatCount = 3;
     EXPECT_EQ(typed({held}).keys, std::vector<Key>(3, characterKey('7')));
-    ConsoleKeyEvent heldLeft = down(vk::left);
+    KeyRecord heldLeft = down(vk::left);
     heldLeft.repeatCount = 2;
     EXPECT_EQ(typed({heldLeft}).keys, std::vector<Key>(2, extendedKey(scan::left)));
 }
