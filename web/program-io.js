@@ -1,8 +1,11 @@
 // The JavaScript side of the program's calls (Module.veltraneIo), shared by
 // the page and the node driver of the byte stream: the input queue the
 // program takes bytes from, its break presses, and the wait it suspends in
-// until either comes or its deadline passes.
-export function makeProgramIo({ screen, write, ended }) {
+// until either comes or its deadline passes. The program hands its output
+// over as a view of its own memory: `write` gets a copy of it, or
+// `writeView` the view itself, to copy before it returns (and `flush`, called
+// before every wait and at the end, writes out what it gathered).
+export function makeProgramIo({ screen, write, writeView, flush = () => {}, ended }) {
   // Input bytes not yet taken, oldest first, from `first` on; taken chunks
   // are let go in batches, so that a long queue costs no more per byte.
   let chunks = [];
@@ -20,8 +23,11 @@ export function makeProgramIo({ screen, write, ended }) {
 
   return {
     screen,
-    write,
-    ended,
+    write: writeView ?? ((view) => write(view.slice())),
+    ended(status) {
+      flush();
+      ended(status);
+    },
     steadyBlink: false,  // read by the program at each wait: blinking text shown steady
     // Called by the program.
     takeInput(buffer) {
@@ -51,6 +57,7 @@ export function makeProgramIo({ screen, write, ended }) {
       return taken;
     },
     wait(longest) {
+      flush();
       return new Promise((resolve) => {
         if (somethingArrived()) return resolve();
         const timer = longest >= 0 ? setTimeout(() => done(), longest) : null;
