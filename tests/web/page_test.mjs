@@ -6,7 +6,7 @@
 // Then the run's end and restart, the page's own controls, what a screen
 // reader gets (the rows at load, the sentences of a whole run, axe-core's
 // rules), F6 out of the screen, zoom and a phone, steady blinking, one
-// layout, a 1 MiB paste, an abort, a page without JavaScript or without
+// layout, pastes that end as typed keys, a 1 MiB paste, an abort, a page without JavaScript or without
 // WebAssembly, and the offline reload through the service worker. Prints one "ok", "FAILED" or
 // "skipped" line a check and a summary.
 //
@@ -666,6 +666,46 @@ try {
     check('under prefers-reduced-motion the start line does not blink', seen.length === 1 && seen[0] === 'PRESS ANY KEY TO START',
       seen.join(' / '));
     await still.close();
+  }
+
+  // A paste ends as the same keys typed one by one: with 0, 250 and 255
+  // characters in the answer (put there by a paste that fits), in overwrite
+  // and insert mode from the answer's start, the characters that fit are
+  // put and the rest refused, with one bell at most.
+  for (const typedBefore of [0, 250, 255]) {
+    for (const mode of ['overwrite', 'insert']) {
+      const screens = [];
+      for (const how of ['typed', 'pasted']) {
+        const fresh = await openPage();
+        await fresh.keyboard.type('k');
+        await sleep(200);
+        await fresh.evaluate((text) => navigator.clipboard.writeText(text), '4'.repeat(typedBefore));
+        const pasteNow = async () => {
+          await fresh.keyboard.down('Control');
+          await fresh.keyboard.down('Shift');
+          await fresh.keyboard.press('KeyV', { commands: ['Paste'] });
+          await fresh.keyboard.up('Shift');
+          await fresh.keyboard.up('Control');
+        };
+        if (typedBefore > 0) await pasteNow();
+        await sleep(300);
+        await fresh.keyboard.press('Home');
+        if (mode === 'insert') await fresh.keyboard.press('Insert');
+        if (how === 'typed') {
+          for (const key of '123456789') await fresh.keyboard.press(key);
+        } else {
+          await fresh.evaluate((text) => navigator.clipboard.writeText(text), '123456789');
+          await pasteNow();
+        }
+        await sleep(500);
+        screens.push({ rows: await rowsOf(fresh), bells: await fresh.evaluate(() => window.veltrane.figures.bells) });
+        await fresh.close();
+      }
+      const [typed, pasted] = screens;
+      check(`a paste of 9 into ${typedBefore} characters, ${mode}: as typed one by one`,
+        typed.rows.join('\n') === pasted.rows.join('\n') && (typed.bells > 0) === (pasted.bells > 0) && pasted.bells <= 1,
+        `  typed:  ${typed.rows.slice(13, 18).join('|')} (${typed.bells} bells)\n  pasted: ${pasted.rows.slice(13, 18).join('|')} (${pasted.bells} bells)`);
+    }
   }
 
   // A 1 MiB paste (whole calculations, then digits into an answer), pasted
