@@ -7,7 +7,7 @@
 
 #include "extended_format.hpp"
 #include "hidden_value.hpp"
-#include "numeric/number_text.hpp"
+#include "numeric/text_to_number.hpp"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "numeric/number_text.hpp"
+#include "numeric/number_item.hpp"
+#include "numeric/text_to_number.hpp"
 #include "numeric/real_number.hpp"
 #include "numeric/run_failure.hpp"
 

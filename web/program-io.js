@@ -1,8 +1,11 @@
 // The JavaScript side of the program's calls (Module.veltraneIo), shared by
 // the page and the node driver of the byte stream: the input queue the
 // program takes bytes from, its break presses, and the wait it suspends in
-// until either comes or its deadline passes.
-export function makeProgramIo({ screen, write, ended }) {
+// until either comes or its deadline passes. The program hands its output
+// over as a view of its own memory: `write` gets a copy of it, or
+// `writeView` the view itself, to copy before it returns (and `flush`, called
+// before every wait and at the end, writes out what it gathered).
+export function makeProgramIo({ screen, write, writeView, flush = () => {}, ended }) {
   const chunks = [];  // input bytes not yet taken, oldest first
   let takenOfFirst = 0;
   let breaks = 0;
@@ -17,8 +20,11 @@ export function makeProgramIo({ screen, write, ended }) {
 
   return {
     screen,
-    write,
-    ended,
+    write: writeView ?? ((view) => write(view.slice())),
+    ended(status) {
+      flush();
+      ended(status);
+    },
     // Called by the program.
     takeInput(buffer) {
       let count = 0;
@@ -43,6 +49,7 @@ export function makeProgramIo({ screen, write, ended }) {
       return taken;
     },
     wait(longest) {
+      flush();
       return new Promise((resolve) => {
         if (somethingArrived()) return resolve();
         const timer = longest >= 0 ? setTimeout(() => done(), longest) : null;

@@ -18,9 +18,31 @@ const bytePerTurn = args.includes('--byte-per-turn');
 const programPath = path.resolve(args.find((arg) => !arg.startsWith('--')) ?? '');
 const createVeltrane = createRequire(import.meta.url)(programPath);
 
+// The output gathered into large pieces: a write of its own for each of the
+// program's would cost more than the program's work for it.
+const outputPiece = 1 << 20;
+let gathered = Buffer.allocUnsafe(outputPiece);
+let gatheredLength = 0;
+function flushOutput() {
+  if (gatheredLength === 0) return;
+  process.stdout.write(gathered.subarray(0, gatheredLength));
+  gathered = Buffer.allocUnsafe(outputPiece);  // the one written may still be on its way
+  gatheredLength = 0;
+}
+function gather(view) {
+  if (view.length > outputPiece - gatheredLength) flushOutput();
+  if (view.length > outputPiece) {
+    process.stdout.write(Buffer.from(view));
+    return;
+  }
+  gathered.set(view, gatheredLength);
+  gatheredLength += view.length;
+}
+
 const io = makeProgramIo({
   screen: false,
-  write: (bytes) => process.stdout.write(bytes),
+  writeView: gather,
+  flush: flushOutput,
   ended: (status) => {
     process.stdin.destroy();
     process.stdout.write('', () => process.exit(status));
@@ -57,6 +79,7 @@ function arrive(bytes) {
 // Node reads a directory as an empty input; the native program says it
 // cannot, once it first waits for input, and ends with status 1.
 function failOnInput(message) {
+  flushOutput();
   process.stdout.write('', () => {
     process.stderr.write(`veltrane: cannot read standard input: ${message}\n`);
     process.exit(1);
@@ -83,7 +106,8 @@ createVeltrane({
   preRun: [(module) => Object.assign(module.ENV, process.env)],
   printErr: (text) => process.stderr.write(`${text}\n`),
   onAbort: (what) => {
+    flushOutput();
     process.stderr.write(`veltrane: the program stopped: ${what}\n`);
-    process.exit(1);
+    process.stdout.write('', () => process.exit(1));
   },
 });

@@ -39,12 +39,17 @@ struct Contender {
     std::exit(1);
 }
 
+// The output file is written over in place and cut to what the run wrote:
+// a file made afresh costs the kernel more to fill (pages found, cleared and
+// charged: on a tmpfs about as long as the whole run of the faster program)
+// than the programs' own work, the same for both, and would hide it.
 double runOnce(const Contender& contender, const std::string& inputPath) {
+    const int output = open(contender.outputPath.c_str(), O_WRONLY | O_CREAT, 0644);
+    if (output < 0) fail("cannot open " + contender.outputPath + ": " + std::strerror(errno));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, contender.outputPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     char* argv[] = {const_cast<char*>(contender.program.c_str()), nullptr};
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
@@ -57,6 +62,10 @@ double runOnce(const Contender& contender, const std::string& inputPath) {
     }
     const auto end = std::chrono::steady_clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(contender.name + " did not end with status 0");
+    // The child wrote through the same open file: its offset is where it ended.
+    const off_t written = lseek(output, 0, SEEK_CUR);
+    if (written < 0 || ftruncate(output, written) != 0) fail("cannot cut " + contender.outputPath);
+    close(output);
     return std::chrono::duration<double>(end - start).count();
 }
 

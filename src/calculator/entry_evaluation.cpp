@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "console/line_input.hpp"
-#include "numeric/number_text.hpp"
+#include "numeric/text_to_number.hpp"
 #include "numeric/real_number.hpp"
 #include "calculator/colours.hpp"
 #include "console/text_screen.hpp"
@@ -29,10 +29,10 @@ EntryOutcome evaluateEntries(Console& console, std::string_view desiredAnswer, s
     const float desired = answerValue(desiredAnswer, RaiseSite::desiredAnswer);
     const float known = answerValue(knownAnswer, RaiseSite::knownAnswer);
 
-    if (compareReals(extend(known), extend(desired)) != Comparison::greater) return Restart{};
+    if (compareReals(known, desired) != Comparison::greater) return Restart{};
 
     setColour(console, answerColour, RaiseSite::rangeMessageColour);
-    if (compareReals(extend(desired), extend(0.1f)) == Comparison::less) {
+    if (compareReals(desired, 0.1f) == Comparison::less) {
         printText(console, tooSmallMessage, true);
         pauseUnlessKey(console, rangeMessageHold);
         return Restart{};

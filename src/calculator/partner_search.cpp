@@ -35,38 +35,69 @@ std::optional<std::size_t> firstDecade(float desired) {
     static constexpr float decadeEnds[] = {1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f, 100000.0f, 1000000.0f, 10000000.0f,
                                            100000000.0f};
     for (std::size_t g = 0; g < std::size(decadeEnds); ++g) {
-        if (compareReals(extend(desired), extend(decadeEnds[g])) == Comparison::less) return g;
+        if (compareReals(desired, decadeEnds[g]) == Comparison::less) return g;
     }
     return std::nullopt;
 }
 
+// The entries and the multipliers widened once, for every walk.
+const std::array<Extended, entriesPerDecade> extendedEntries = [] {
+    std::array<Extended, entriesPerDecade> entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = extend(table[i]);
+    return entries;
+}();
+const std::array<Extended, decadeCount> extendedMultipliers = [] {
+    std::array<Extended, decadeCount> widened;
+    for (std::size_t g = 0; g < widened.size(); ++g) widened[g] = extend(multipliers[g]);
+    return widened;
+}();
+
 // A candidate resistor: a table entry times the decade multiplier, at a
 // place in the walk (decade times 96 plus entry).
 struct Candidate {
-    float entry;
-    float multiplier;
+    Extended entry;
+    Extended multiplier;
+    // For the software format, their product as a double: the product of two
+    // singles is exact there, as in the extended format, and costs less.
+    double value = 0;
+
+    Candidate(Extended widenedEntry, Extended widenedMultiplier, double product = 0)
+        : entry(widenedEntry), multiplier(widenedMultiplier), value(product) {}
+    // From the two singles themselves.
+    Candidate(float entrySingle, float multiplierSingle)
+        : Candidate(extend(entrySingle), extend(multiplierSingle), double{entrySingle} * double{multiplierSingle}) {}
 };
 
 Candidate candidateAt(std::size_t place) {
     const std::size_t decade = place / entriesPerDecade;
+    const std::size_t entry = place % entriesPerDecade;
     // Past the last decade the multiplier leaves the single range: the walk
     // fails with "Overflow", as it would on its way there.
     const float multiplier =
         decade < decadeCount ? multipliers[decade]
-                             : storeSingle(extend(multipliers.back()) * extend(10.0f), RaiseSite::multiplierPastLastDecade);
-    return {table[place % entriesPerDecade], multiplier};
+                             : storeSingle(extendedMultipliers.back() * extend(10.0f), RaiseSite::multiplierPastLastDecade);
+    Candidate candidate{extendedEntries[entry], decade < decadeCount ? extendedMultipliers[decade] : extend(multiplier)};
+    if constexpr (extendedInSoftware) candidate.value = double{table[entry]} * double{multiplier};
+    return candidate;
+}
+
+// T[i] x M, exact.
+Extended candidateValue(const Candidate& candidate) {
+    if constexpr (extendedInSoftware) return Extended(candidate.value);
+    return candidate.entry * candidate.multiplier;
 }
 
 // The candidate in parallel with the known resistor, unrounded. Kept in
 // exactly this order: each step rounds in the extended format.
-inline Extended combinationOf(Candidate candidate, Extended known) {
-    const Extended t = extend(candidate.entry);
-    const Extended m = extend(candidate.multiplier);
-    return t / (t * m + known) * known * m;
+inline Extended combinationOf(const Candidate& candidate, Extended known) {
+    const Extended t = candidate.entry;
+    const Extended m = candidate.multiplier;
+    return t / (candidateValue(candidate) + known) * known * m;
 }
 
-float partnerOf(Candidate candidate) {
-    return storeSingle(extend(candidate.entry) * extend(candidate.multiplier), RaiseSite::partnerValue);
+float partnerOf(const Candidate& candidate) {
+    if constexpr (extendedInSoftware) return storeSingle(candidate.value, RaiseSite::partnerValue);  // one rounding either way
+    return storeSingle(candidate.entry * candidate.multiplier, RaiseSite::partnerValue);
 }
 
 // ---- Where the walk stops, to within a place -------------------------------
@@ -168,7 +199,7 @@ SearchResult searchFrom(float desired, float known, std::size_t startDecade) {
     const float lowerCombination = storeSingle(*under, RaiseSite::lowerCombination);
     const float belowBy = storeSingle(d - extend(lowerCombination), RaiseSite::lowerDistance);
     const float aboveBy = storeSingle(extend(upperCombination) - d, RaiseSite::upperDistance);
-    if (compareReals(extend(belowBy), extend(aboveBy)) != Comparison::greater) {
+    if (compareReals(belowBy, aboveBy) != Comparison::greater) {
         return SearchResult{Direction::lower, partnerOf(candidateAt(stop - 1)), lowerCombination, desired};
     }
     return SearchResult{Direction::higher, upperPartner, upperCombination, desired};

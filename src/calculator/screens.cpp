@@ -48,10 +48,26 @@ struct ScreenStep {
 struct FixedScreen {
     std::vector<ScreenStep> steps;
     std::string streamText;
+    // Where the steps leave the colour and the cursor: all that a redirected
+    // output, which shows no cells, keeps of them.
+    int lastColour = -1;
+    int lastRow = 0;
+    int lastColumn = 0;
 
-    void clear() { steps.push_back({ScreenStep::Kind::clear, 0, 0, 0, {}}); }
-    void colour(int number) { steps.push_back({ScreenStep::Kind::colour, number, 0, 0, {}}); }
-    void position(int row, int column) { steps.push_back({ScreenStep::Kind::position, 0, row, column, {}}); }
+    void clear() {
+        steps.push_back({ScreenStep::Kind::clear, 0, 0, 0, {}});
+        lastRow = 1;
+        lastColumn = 1;
+    }
+    void colour(int number) {
+        steps.push_back({ScreenStep::Kind::colour, number, 0, 0, {}});
+        lastColour = number;
+    }
+    void position(int row, int column) {
+        steps.push_back({ScreenStep::Kind::position, 0, row, column, {}});
+        lastRow = row;
+        lastColumn = column;
+    }
     void line(std::string text) {
         streamText += text;
         streamText += "\r\n";
@@ -68,17 +84,24 @@ struct FixedScreen {
 };
 
 void drawFixedScreen(Console& console, const FixedScreen& screen) {
-    // Redirected output gets the lines in one piece; the steps still set
-    // the colour and the cursor as they go.
-    const bool linesWritten = printWholeLines(console, screen.streamText);
+    // Redirected output gets the lines in one piece, and the colour and the
+    // cursor as the steps leave them.
+    if (printWholeLines(console, screen.streamText)) {
+        if (screen.lastColour >= 0) setColour(console, screen.lastColour, RaiseSite::screenStepColour);
+        if (screen.lastRow > 0) {
+            console.screen.row = screen.lastRow;
+            console.screen.column = screen.lastColumn;
+        }
+        return;
+    }
     for (const ScreenStep& step : screen.steps) {
         switch (step.kind) {
             case ScreenStep::Kind::clear: clearScreen(console); break;
             case ScreenStep::Kind::colour: setColour(console, step.colour, RaiseSite::screenStepColour); break;
-            case ScreenStep::Kind::position: positionCursor(console, step.row, step.column, RaiseSite::screenStepPosition); break;
-            case ScreenStep::Kind::line:
-                if (!linesWritten) printText(console, step.line, true);
+            case ScreenStep::Kind::position:
+                positionCursor(console, step.row, step.column, RaiseSite::screenStepPosition);
                 break;
+            case ScreenStep::Kind::line: printText(console, step.line, true); break;
         }
     }
 }

@@ -33,6 +33,12 @@ bool putCharacters(AnswerEdit& edit, std::string_view group) {
     return true;
 }
 
+std::size_t putCharactersThatFit(AnswerEdit& edit, std::string_view group) {
+    const std::size_t fitting = std::min(group.size(), static_cast<std::size_t>(charactersThatFit(edit)));
+    putCharacters(edit, group.substr(0, fitting));
+    return fitting;
+}
+
 int charactersThatFit(const AnswerEdit& edit) {
     // Overwriting lengthens the answer only once past its end.
     return longestAnswer - (edit.insertMode ? answerLength(edit) : edit.cursor);

@@ -21,8 +21,13 @@ int answerLength(const AnswerEdit& edit);
 // Puts a group of characters in at the cursor (over the characters there in
 // overwrite mode, before them in insert mode); the cursor moves past them.
 // A group that would make the answer longer than 255 characters goes in not
-// at all: gives false and leaves the answer as it was.
+// at all: gives false and leaves the answer as it was. For the spaces of one
+// key (Tab, Right at the end).
 bool putCharacters(AnswerEdit& edit, std::string_view group);
+
+// Puts in as many of the group's characters as would go in typed one by one,
+// the first of them first; gives how many. For keys that came together.
+std::size_t putCharactersThatFit(AnswerEdit& edit, std::string_view group);
 
 // How many characters, each put in on its own at the cursor, go in before
 // the next would make the answer longer than 255 characters.

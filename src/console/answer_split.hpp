@@ -7,8 +7,9 @@
 
 namespace veltrane {
 
-// The value (quotes and surrounding spaces removed), or nothing when the
-// answer holds more than one value or text after a closing quote.
-std::optional<Text> splitAnswer(std::string_view answer);
+// The value (quotes and surrounding spaces removed), a part of the answer,
+// or nothing when the answer holds more than one value or text after a
+// closing quote.
+std::optional<std::string_view> splitAnswer(std::string_view answer);
 
 }  // namespace veltrane

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "console/key.hpp"
@@ -34,8 +35,21 @@ struct StreamInput {
 // when something else ended its wait.
 constexpr std::chrono::milliseconds noDeadline = std::chrono::milliseconds::max();
 
+// Redirected output written in place: the free bytes at the end of the
+// host's output buffer, from `next` to `end`. A writer copies its bytes to
+// `next` and moves it past them; the host takes them in before anything else
+// it does, so they go out in order with everything else.
+struct OutputRoom {
+    char* next = nullptr;
+    char* end = nullptr;
+};
+
 class HostPort {
 public:
+    // The redirected output's room, where the host keeps one (none on a
+    // screen, or where the host has no buffer of its own).
+    OutputRoom* outputRoom = nullptr;
+
     virtual ~HostPort() = default;
 
     // Keyboard (input is a terminal). keyWaiting waits at most `wait` for a
@@ -65,5 +79,16 @@ public:
     virtual void writeOutput(std::string_view bytes) = 0;
     virtual void soundBell() = 0;
 };
+
+// Bytes to redirected output: into the room where they fit, else handed over.
+inline void writeStreamOutput(HostPort& host, std::string_view bytes) {
+    OutputRoom* const room = host.outputRoom;
+    if (room != nullptr && bytes.size() <= static_cast<std::size_t>(room->end - room->next)) {
+        std::memcpy(room->next, bytes.data(), bytes.size());
+        room->next += bytes.size();
+        return;
+    }
+    host.writeOutput(bytes);
+}
 
 }  // namespace veltrane

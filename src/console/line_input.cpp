@@ -1,6 +1,8 @@
 #include "console/line_input.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "console/answer_echo.hpp"
 #include "console/answer_edit.hpp"
@@ -62,23 +64,10 @@ void showEdit(LineInput& input, const Text& before) {
     moveScreenCursorTo(input.console, input.place, input.edit.answer, input.edit.cursor);
 }
 
-void putGroup(LineInput& input, std::string_view group) {
-    // Only a screen needs the answer as it was, to write again what changed.
-    const Text before = input.console.modes.outputIsTerminal ? input.edit.answer : Text{};
-    if (!putCharacters(input.edit, group)) {
-        input.console.host.soundBell();
-        return;
-    }
-    // Redirected output is a transcript: what goes into the answer goes there.
-    if (!input.console.modes.outputIsTerminal && !outputIsPlainTerminal(input.console)) writeText(input.console, group);
-    showEdit(input, before);
-}
-
-void putHeldCharacters(LineInput& input) {
-    if (input.held.empty()) return;
-    putGroup(input, input.held);
-    input.held.clear();
-}
+// Putting characters in: a key's spaces whole, characters that came together
+// as typed one by one (below, beside the redirected answers' runs).
+void putKeySpaces(LineInput& input, std::string_view spaces);
+void putHeldCharacters(LineInput& input);
 
 void holdCharacter(LineInput& input, std::uint8_t code) {
     if (input.held.size() == mostHeldCharacters) putHeldCharacters(input);
@@ -113,7 +102,7 @@ void actOnKey(LineInput& input, LineAction action) {
                 moveRight(edit);
                 break;
             }
-            putGroup(input, " ");  // as if the space bar had been pressed
+            putKeySpaces(input, " ");  // as if the space bar had been pressed
             return;
         case LineAction::home: moveHome(edit); break;
         case LineAction::end: moveEnd(edit); break;
@@ -121,7 +110,7 @@ void actOnKey(LineInput& input, LineAction action) {
         case LineAction::wordRight: moveWordRight(edit); break;
         case LineAction::removeToEnd: removeToEnd(edit); break;
         case LineAction::removeAll: removeAll(edit); break;
-        case LineAction::tab: putGroup(input, spacesToNextTabStop(edit)); return;
+        case LineAction::tab: putKeySpaces(input, spacesToNextTabStop(edit)); return;
         case LineAction::switchMode: edit.insertMode = !edit.insertMode; return;
         case LineAction::switchLabelLine:
             input.console.labelLine = !input.console.labelLine;
@@ -134,6 +123,17 @@ void actOnKey(LineInput& input, LineAction action) {
         case LineAction::nothing: return;
     }
     showEdit(input, before);
+}
+
+// Step 1: the prompt and "? ".
+void writePrompt(Console& console, std::string_view prompt) {
+    if (console.modes.outputIsTerminal) {
+        writeText(console, {prompt, "? "});
+        return;
+    }
+    writeStreamOutput(console.host, prompt);
+    writeStreamOutput(console.host, "? ");
+    console.screen.streamColumn += static_cast<int>(prompt.size()) + 2;
 }
 
 std::optional<Key> putWaitingCharacters(LineInput& input);
@@ -163,7 +163,7 @@ Text editAnswer(Console& console) {
         if (meaning.endsInsertMode) input.edit.insertMode = false;
         if (meaning.action == LineAction::enter) {
             endLine(console);  // from where the cursor stands, not from the answer's end
-            return input.edit.answer;
+            return std::move(input.edit.answer);
         }
         if (meaning.action == LineAction::breakKey) {
             moveToAnswerEnd(input);
@@ -172,6 +172,36 @@ Text editAnswer(Console& console) {
         }
         actOnKey(input, meaning.action);
     }
+}
+
+// The spaces of Tab, or of Right at the answer's end: one key, whose spaces
+// go in together or not at all.
+void putKeySpaces(LineInput& input, std::string_view spaces) {
+    // Only a screen needs the answer as it was, to write again what changed.
+    const Text before = input.console.modes.outputIsTerminal ? input.edit.answer : Text{};
+    if (!putCharacters(input.edit, spaces)) {
+        input.console.host.soundBell();
+        return;
+    }
+    // Redirected output is a transcript: what goes into the answer goes there.
+    if (!input.console.modes.outputIsTerminal && !outputIsPlainTerminal(input.console))
+        writeText(input.console, spaces);
+    showEdit(input, before);
+}
+
+// Characters typed together (held, or a paste) end as they would typed one
+// by one: those that fit go in, and the rest ring the bell once.
+void putHeldCharacters(LineInput& input) {
+    if (input.held.empty()) return;
+    const Text before = input.console.modes.outputIsTerminal ? input.edit.answer : Text{};
+    const std::size_t put = putCharactersThatFit(input.edit, input.held);
+    if (put > 0) {
+        if (!input.console.modes.outputIsTerminal && !outputIsPlainTerminal(input.console))
+            writeText(input.console, std::string_view(input.held).substr(0, put));
+        showEdit(input, before);
+    }
+    if (put < input.held.size()) input.console.host.soundBell();
+    input.held.clear();
 }
 
 // Redirected input and output: no key is ever waiting and nothing is drawn,
@@ -195,12 +225,9 @@ std::optional<Key> putWaitingCharacters(LineInput& input) {
         std::size_t runEnd = passedOver;
         while (runEnd < waiting.size() && putsCharacter(byteAt(runEnd))) ++runEnd;
         const std::string_view run = waiting.substr(passedOver, runEnd - passedOver);
-        const std::string_view fitting = run.substr(0, static_cast<std::size_t>(charactersThatFit(input.edit)));
-        if (!fitting.empty()) {
-            putCharacters(input.edit, fitting);
-            writeText(input.console, fitting);
-        }
-        for (std::size_t refused = fitting.size(); refused < run.size(); ++refused) host.soundBell();
+        const std::size_t put = putCharactersThatFit(input.edit, run);
+        if (put > 0) writeText(input.console, run.substr(0, put));
+        for (std::size_t refused = put; refused < run.size(); ++refused) host.soundBell();
         if (runEnd == waiting.size()) {
             host.takeInputBytes(runEnd);
             return std::nullopt;
@@ -214,6 +241,30 @@ std::optional<Key> putWaitingCharacters(LineInput& input) {
         host.takeInputBytes(runEnd + 1);
         return characterKey(next);
     }
+}
+
+// Redirected input and output, with the whole answer read already: plain
+// characters that fit, ended by a carriage return. Taken with one scan,
+// echoed and its line ended as the keys would one by one, and given where it
+// lies in the input read (until the next read); none, and nothing taken,
+// when the answer is anything else.
+std::optional<std::string_view> takeWholeAnswer(Console& console) {
+    if (console.modes.inputIsTerminal || console.modes.outputIsTerminal || outputIsPlainTerminal(console))
+        return std::nullopt;
+    const std::string_view waiting = console.host.inputBytesWaiting();
+    const auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(waiting[at]); };
+    std::size_t start = 0;
+    while (start < waiting.size() && passedOverInStream(byteAt(start))) ++start;
+    const std::size_t longest = std::min(waiting.size(), start + static_cast<std::size_t>(longestAnswer));
+    std::size_t end = start;
+    while (end < longest && putsCharacter(byteAt(end))) ++end;
+    if (end == waiting.size() || waiting[end] != '\r') return std::nullopt;
+    const std::string_view answer = waiting.substr(start, end - start);
+    writeStreamOutput(console.host, answer);
+    console.screen.streamColumn += static_cast<int>(answer.size());
+    console.host.takeInputBytes(end + 1);
+    endLine(console);
+    return answer;
 }
 
 Text pollRedirectedInput(Console& console) {
@@ -241,16 +292,27 @@ Text pollKey(Console& console) {
 
 Text readLine(Console& console, std::string_view prompt) {
     for (;;) {
-        writeText(console, {prompt, "? "});
-        const Text answer = editAnswer(console);
-        if (std::optional<Text> value = splitAnswer(answer)) return *value;
+        writePrompt(console, prompt);
+        if (const std::optional<std::string_view> whole = takeWholeAnswer(console)) {
+            if (const std::optional<std::string_view> value = splitAnswer(*whole)) return Text(*value);
+        } else {
+            const Text answer = editAnswer(console);
+            if (const std::optional<std::string_view> value = splitAnswer(answer)) return Text(*value);
+        }
         endLine(console);
         writeText(console, "Redo from start");
         endLine(console);
     }
 }
 
-bool textEquals(std::string_view a, std::string_view b) { return a == b; }
+bool textEquals(std::string_view a, std::string_view b) {
+    // The answers compared are a character or two: no library call for them.
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
 
 void pauseUnlessKey(Console& console, std::chrono::milliseconds longest) {
     refreshDisplay(console);

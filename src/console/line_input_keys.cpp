@@ -64,7 +64,7 @@ constexpr LineKeyMeaning characterMeaning(std::uint8_t code) {
 }
 
 // Looked up once for every byte of a redirected answer.
-constexpr std::array<bool, 256> characterPutTable = [] {
+constexpr std::array<bool, 256> putTable = [] {
     std::array<bool, 256> table{};
     for (std::size_t code = 0; code < table.size(); ++code)
         table[code] = characterMeaning(static_cast<std::uint8_t>(code)).action == LineAction::putCharacter;
@@ -96,7 +96,7 @@ LineKeyMeaning characterKeyMeaning(std::uint8_t code) { return characterMeaning(
 
 LineKeyMeaning extendedKeyMeaning(std::uint8_t scanCode) { return extendedMeaning(scanCode); }
 
-bool putsCharacter(std::uint8_t code) { return characterPutTable[code]; }
+constinit const std::array<bool, 256> characterPutTable = putTable;
 
 std::optional<Text> polledKeyText(Key key) {
     switch (key.kind) {

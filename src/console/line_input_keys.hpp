@@ -1,5 +1,7 @@
 #pragma once
 // What each key means to a line input and to the key poll. Pure tables.
+#include <array>
+#include <cstdint>
 #include <optional>
 
 #include "console/console.hpp"
@@ -58,8 +60,10 @@ inline LineKeyMeaning lineKeyMeaning(Key key) {
 constexpr bool passedOverInStream(std::uint8_t byte) { return byte == 0 || byte == '\n' || byte == ignoredCharacter; }
 
 // The character key of `code` puts its code into the answer (the action
-// putCharacter), from a table of all 256 codes.
-bool putsCharacter(std::uint8_t code);
+// putCharacter), from a table of all 256 codes. Inline: a redirected answer
+// looks up each of its bytes.
+extern const std::array<bool, 256> characterPutTable;
+inline bool putsCharacter(std::uint8_t code) { return characterPutTable[code]; }
 
 // What the key poll returns for a key: its code, or code 0 and the scan
 // code; nothing for the keys the poll discards.

@@ -79,7 +79,7 @@ StreamEcho streamEchoAtCursor(const Console& console) { return {console.screen.s
 void echoOnStream(Console& console, StreamEcho& echo, std::string_view answer, int cursor) {
     const std::string bytes = streamEchoBytes(echo, answer, cursor);
     if (bytes.empty()) return;
-    console.host.writeOutput(bytes);
+    writeStreamOutput(console.host, bytes);
     console.screen.streamColumn = echo.startColumn + echo.cursor;
 }
 

@@ -33,34 +33,6 @@ bool itemGoesOnNextLine(std::string_view item, int column) {
     return length > 0 && length > fullLineColumn - column && column != 1;
 }
 
-// Redirected output that one console operation writes, gathered so that it
-// goes to the host in one piece (or in a few, when it is long).
-struct StreamGathering {
-    // The bytes are left as they are until written: clearing them would cost
-    // more than the copy into them.
-    explicit StreamGathering(Console& into) : console(into) {}
-
-    Console& console;
-    std::array<char, 256> bytes;
-    std::size_t length = 0;
-
-    void add(std::string_view text) {
-        if (text.size() > bytes.size() - length) {
-            flush();
-            if (text.size() > bytes.size()) {
-                console.host.writeOutput(text);
-                return;
-            }
-        }
-        std::memcpy(bytes.data() + length, text.data(), text.size());
-        length += text.size();
-    }
-    void flush() {
-        if (length > 0) console.host.writeOutput(std::string_view(bytes.data(), length));
-        length = 0;
-    }
-};
-
 void writeTeletypeToScreen(TextScreen& screen, std::string_view text) {
     for (unsigned char c : text) {
         if (c == '\r') {
@@ -79,7 +51,7 @@ void writeTeletypeToScreen(TextScreen& screen, std::string_view text) {
 }
 
 void writeTeletypeToStream(Console& console, std::string_view text) {
-    console.host.writeOutput(text);
+    writeStreamOutput(console.host, text);
     for (char c : text) {
         if (c == '\r') {
             console.screen.streamColumn = 1;
@@ -135,26 +107,24 @@ void printItems(Console& console, std::initializer_list<std::string_view> items,
     }
     // The stream has no line of its own to fill, so its column can pass 81;
     // an empty item still fits there.
-    StreamGathering out(console);
     int& column = console.screen.streamColumn;
     for (const std::string_view item : items) {
         if (itemGoesOnNextLine(item, column)) {
-            out.add(streamLineEnd);
+            writeStreamOutput(console.host, streamLineEnd);
             column = 1;
         }
-        out.add(item);
+        if (!item.empty()) writeStreamOutput(console.host, item);
         column += static_cast<int>(item.size());
     }
     if (endsLine) {
-        out.add(streamLineEnd);
+        writeStreamOutput(console.host, streamLineEnd);
         column = 1;
     }
-    out.flush();
 }
 
 void endLine(Console& console) {
     if (!console.modes.outputIsTerminal) {
-        console.host.writeOutput(streamLineEnd);
+        writeStreamOutput(console.host, streamLineEnd);
         console.screen.streamColumn = 1;
         return;
     }
@@ -164,7 +134,7 @@ void endLine(Console& console) {
 
 bool printWholeLines(Console& console, std::string_view lines) {
     if (console.modes.outputIsTerminal || console.screen.streamColumn != 1) return false;
-    console.host.writeOutput(lines);
+    writeStreamOutput(console.host, lines);
     return true;
 }
 
@@ -172,7 +142,7 @@ void writeText(Console& console, std::string_view text) {
     if (text.empty()) return;
     if (!console.modes.outputIsTerminal) {
         // A transcript, not a picture: long lines stay whole.
-        console.host.writeOutput(text);
+        writeStreamOutput(console.host, text);
         console.screen.streamColumn += static_cast<int>(text.size());
         return;
     }
@@ -187,12 +157,10 @@ void writeText(Console& console, std::initializer_list<std::string_view> texts) 
         for (const std::string_view text : texts) writeText(console, text);
         return;
     }
-    StreamGathering out(console);
     for (const std::string_view text : texts) {
-        out.add(text);
+        writeStreamOutput(console.host, text);
         console.screen.streamColumn += static_cast<int>(text.size());
     }
-    out.flush();
 }
 
 void endProgram(Console& console) {

@@ -1,10 +1,12 @@
 #pragma once
 // The coloured 80x25 text screen: colour, cursor, the line-fit rule, the
 // scrolling window of rows 1 to 24, and output that is not a screen.
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
 #include "console/console.hpp"
+#include "numeric/number_item.hpp"
 #include "numeric/raise_sites.hpp"
 
 namespace veltrane {
@@ -21,6 +23,11 @@ void printText(Console& console, std::string_view text, bool endsLine);
 // the last when endsLine: printText of each in turn. Redirected output gets
 // them in one piece.
 void printItems(Console& console, std::initializer_list<std::string_view> items, bool endsLine);
+// A line of a text, a number item and a text: printItems of the three, the
+// line ended. Inline, so that redirected output gets it assembled in place
+// with the texts' lengths known where they are written.
+inline void printLineWithNumber(Console& console, std::string_view before, const NumberItem& number,
+                                std::string_view after);
 void endLine(Console& console);
 // Lines each ended by CR LF, written in one piece when output is redirected
 // and stands at the start of a line, where printing each as an item that
@@ -53,5 +60,28 @@ void lineFeed(TextScreen& screen);
 // Called whenever the user can see time pass: before every wait for a key,
 // every poll of the keyboard, every pause and before the program ends.
 void refreshDisplay(Console& console);
+
+inline void printLineWithNumber(Console& console, std::string_view before, const NumberItem& number,
+                                std::string_view after) {
+    OutputRoom* const room = console.host.outputRoom;
+    const std::size_t length = before.size() + number.length + after.size();
+    // From the start of a stream's line, an item row that fits the 80
+    // columns goes out as it stands; anything else by the rule itself.
+    if (console.modes.outputIsTerminal || room == nullptr || console.screen.streamColumn != 1 ||
+        length > static_cast<std::size_t>(screenColumns) ||
+        static_cast<std::size_t>(room->end - room->next) < before.size() + number.text.size() + after.size() + 2) {
+        printItems(console, {before, number.view(), after}, true);
+        return;
+    }
+    char* out = room->next;
+    std::memcpy(out, before.data(), before.size());
+    out += before.size();
+    std::memcpy(out, number.text.data(), number.text.size());  // all of it: a fixed size copies faster
+    out += number.length;
+    std::memcpy(out, after.data(), after.size());
+    out += after.size();
+    std::memcpy(out, "\r\n", 2);
+    room->next = out + 2;
+}
 
 }  // namespace veltrane

@@ -118,6 +118,11 @@ public:
         if constexpr (requires { platform_.lineFeedIsEnter; }) input_.keys.lineFeedIsEnter = platform_.lineFeedIsEnter;
         if constexpr (requires { platform_.earlyKeyBytes; })
             addBytes(input_.keys, platform_.earlyKeyBytes, HostClock::now());
+        // A stream's text is written straight into the output buffer.
+        if (!platform_.modes.outputIsTerminal) {
+            outputRoom = &room_;
+            renewRoom();
+        }
     }
     ~CoreHost() override {
         // The closing screen stays with its blinking cells shown.
@@ -203,9 +208,11 @@ public:
 
     void writeOutput(std::string_view bytes) override {
         if (bytes.empty()) return;
+        takeInRoom();
         while (!bytes.empty()) {
             if (outputBufferFull(output_)) flushOutput();
             bytes.remove_prefix(bufferOutput(output_, bytes));
+            renewRoom();  // the room begins after what is buffered
         }
         // Bytes written straight onto the terminal change what it shows.
         if (platform_.modes.outputIsTerminal) forgetPicture(frames_);
@@ -294,6 +301,8 @@ private:
     bool lookMayFindInput() const { return !(platform_.modes.inputIsTerminal && input_.keyboardDrained); }
 
     bool takeInput(std::optional<HostClock::time_point> until) {
+        // A read that fails ends the run from the platform, with what is buffered.
+        takeInRoom();
         input_.keyboardDrained = false;  // until the platform says so again
         const bool came = platform_.takeInput(input_, until);
         if (std::exchange(input_.refusedKey, false)) soundBell();
@@ -308,13 +317,29 @@ private:
         if (frameOrBellDue(frames_)) bringUpToDate();
     }
 
+    // What was written into the room is buffered output from now on. The
+    // room always begins at the buffered output's end: whatever changes
+    // that end renews it.
+    void takeInRoom() {
+        if (outputRoom == nullptr) return;
+        const std::size_t length = output_.length.load(std::memory_order_relaxed);
+        output_.length.store(length + static_cast<std::size_t>(room_.next - (output_.bytes + length)),
+                             std::memory_order_release);
+    }
+    void renewRoom() {
+        const std::size_t length = output_.length.load(std::memory_order_relaxed);
+        room_ = {output_.bytes + length, output_.bytes + outputBufferCapacity};
+    }
+
     void flushOutput() {
+        takeInRoom();
         for (std::string_view rest = unflushedOutput(output_); !rest.empty(); rest = unflushedOutput(output_)) {
             output_.flushInFlight = 1;
             output_.flushed += platform_.writeSomeOutput(rest);
             output_.flushInFlight = 0;
         }
         emptyOutput(output_);
+        renewRoom();
     }
 
     // The terminal shows the last screen given, and one bell for the keys
@@ -351,6 +376,7 @@ private:
     OnlyHost only_;
     RestoreBytes& restore_;
     OutputBuffer& output_;
+    OutputRoom room_;
     Platform platform_;
     FrameKeeper frames_;
     HostInput input_;

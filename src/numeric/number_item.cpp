@@ -1,12 +1,13 @@
 // The number item: the text in which a single value is printed in a line.
 // Digit generation works on the float's exact value in integer arithmetic;
-// the layout step only sees the resulting DecimalForm.
+// the layout step only sees the resulting digits and their place.
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
-#include "numeric/number_text.hpp"
+#include "numeric/number_item.hpp"
 #include "numeric/run_failure.hpp"
 #include "numeric/wide_unsigned.hpp"
 
@@ -33,6 +34,7 @@ constexpr std::uint64_t tenToThe(int n) {
 using Wide = std::array<std::uint64_t, 3>;
 
 constexpr int largestFivePower = 61;
+constexpr int largestFivePowerIn64Bits = 27;
 
 constexpr std::array<Wide, largestFivePower + 1> powersOfFive = [] {
     std::array<Wide, largestFivePower + 1> powers{};
@@ -54,9 +56,14 @@ std::uint64_t scaledDown(std::uint32_t significand, int binaryExponent, int scal
         return divideWide(whole >> -scale, powersOfFive[static_cast<std::size_t>(-scale)][0]).quotient;
     }
     // 10^scale = 5^scale x 2^scale: multiply by the five part, shift by the rest.
+    const int shift = binaryExponent + scale;
+    if (scale <= largestFivePowerIn64Bits) {
+        // The usual values (from about 10^-11 up): the product fits 128 bits.
+        const Uint128 product = multiplyWide(significand, powersOfFive[static_cast<std::size_t>(scale)][0]);
+        return lowHalf(shift >= 0 ? product << shift : product >> -shift);
+    }
     Wide product = powersOfFive[static_cast<std::size_t>(scale)];
     multiplyLimbs(product, significand);  // no carry: the limbs hold 24 bits times 5^61
-    const int shift = binaryExponent + scale;
     if (shift >= 0) return product[0] << shift;
     return limbBitsFrom(product, -shift);
 }
@@ -92,9 +99,12 @@ DecimalDigits itemDigitsOf(DecimalDigits seventeen) {
         seven = tenToThe(6);
         ++place;
     }
-    while (seven % 10 == 0) {
-        seven /= 10;
-        ++place;
+    // Up to six trailing zeros, four, two and one at a time.
+    for (const int zeros : {4, 2, 1}) {
+        if (seven % tenToThe(zeros) == 0) {
+            seven /= tenToThe(zeros);
+            place += zeros;
+        }
     }
     return {seven, place};
 }
@@ -107,71 +117,107 @@ bool usesPlainNotation(int lastDigitPlace, int digitsInFront) {
     return lastDigitPlace >= -7 && lastDigitPlace <= 7 && digitsInFront <= 7;
 }
 
-std::string layOutNumberItem(const DecimalForm& form) {
-    std::array<char, 16> text{};  // at most 14 are used
-    std::size_t length = 0;
-    auto put = [&](char c) { text[length++] = c; };
-    auto putZeros = [&](int count) {
-        for (; count > 0; --count) put('0');
+// "00" to "99".
+constexpr std::array<std::array<char, 2>, 100> digitPairs = [] {
+    std::array<std::array<char, 2>, 100> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
+    return pairs;
+}();
+
+int digitCount(std::uint64_t digits) {
+    int n = 1;
+    while (n < 7 && digits >= tenToThe(n)) ++n;
+    return n;
+}
+
+// The item of `digits` (1 to 7 of them, no trailing zero) x 10^x.
+NumberItem layOutNumberItem(bool negative, std::uint64_t digitValue, int x) {
+    NumberItem item;
+    char* out = item.text.data();
+    // The digits as characters, most significant first: eight places with
+    // leading zeros, two at a time, the last n of them the digits.
+    const int n = digitCount(digitValue);
+    const auto high = static_cast<std::uint32_t>(digitValue / 10000);
+    const auto low = static_cast<std::uint32_t>(digitValue % 10000);
+    char places[8];
+    std::memcpy(places, digitPairs[high / 100].data(), 2);
+    std::memcpy(places + 2, digitPairs[high % 100].data(), 2);
+    std::memcpy(places + 4, digitPairs[low / 100].data(), 2);
+    std::memcpy(places + 6, digitPairs[low % 100].data(), 2);
+    const char* const digits = places + (8 - n);
+    const auto putZeros = [&](int count) {
+        for (; count > 0; --count) *out++ = '0';
+    };
+    const auto putDigits = [&](int from, int to) {
+        for (int i = from; i < to; ++i) *out++ = digits[i];
     };
 
-    put(form.negative ? '-' : ' ');
-    const int n = static_cast<int>(form.digits.size());
-    const int x = form.exponent;
+    *out++ = negative ? '-' : ' ';
     const int k = x + n;
     if (usesPlainNotation(x, k)) {
         if (k >= n) {
-            for (const char digit : form.digits) put(digit);
+            putDigits(0, n);
             putZeros(k - n);
         } else if (k > 0) {
-            for (int i = 0; i < n; ++i) {
-                if (i == k) put('.');
-                put(form.digits[static_cast<std::size_t>(i)]);
-            }
+            putDigits(0, k);
+            *out++ = '.';
+            putDigits(k, n);
         } else {
-            put('.');
+            *out++ = '.';
             putZeros(-k);
-            for (const char digit : form.digits) put(digit);
+            putDigits(0, n);
         }
     } else {
-        put(form.digits[0]);
+        *out++ = digits[0];
         if (n > 1) {
-            put('.');
-            for (int i = 1; i < n; ++i) put(form.digits[static_cast<std::size_t>(i)]);
+            *out++ = '.';
+            putDigits(1, n);
         }
         const int power = x + n - 1;
         const int magnitude = power < 0 ? -power : power;
-        put('E');
-        put(power < 0 ? '-' : '+');
-        put(static_cast<char>('0' + magnitude / 10));
-        put(static_cast<char>('0' + magnitude % 10));
+        *out++ = 'E';
+        *out++ = power < 0 ? '-' : '+';
+        *out++ = static_cast<char>('0' + magnitude / 10);
+        *out++ = static_cast<char>('0' + magnitude % 10);
     }
-    put(' ');
-    return std::string(text.data(), length);
+    *out++ = ' ';
+    item.length = static_cast<std::size_t>(out - item.text.data());
+    return item;
 }
 
-}  // namespace
+// The sign and the item's digits of a stored value; zero is the digit 0.
+struct ItemDigits {
+    bool negative = false;
+    DecimalDigits digits;
+};
 
-DecimalForm decimalFormOf(float value) {
+ItemDigits itemDigitsOfValue(float value) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     const bool negative = (bits >> 31) != 0;
     const std::uint32_t biasedExponent = (bits >> 23) & 0xFFU;
     const std::uint32_t fraction = bits & 0x7FFFFFU;
     // Stored values are always finite: storing an infinity fails first.
     if (biasedExponent == 0xFFU) raiseFailure(failure::overflow, RaiseSite::numberItemValue);
-    if (biasedExponent == 0 && fraction == 0) return {false, "0", 0};
+    if (biasedExponent == 0 && fraction == 0) return {false, {0, 0}};
 
     const std::uint32_t significand = biasedExponent == 0 ? fraction : (fraction | 0x800000U);
     const int binaryExponent = biasedExponent == 0 ? -149 : static_cast<int>(biasedExponent) - 150;
-    const DecimalDigits item = itemDigitsOf(leadingDigitsOf(significand, binaryExponent));
-
-    DecimalForm form;
-    form.negative = negative;
-    form.digits = std::to_string(item.digits);
-    form.exponent = item.lastDigitPlace;
-    return form;
+    return {negative, itemDigitsOf(leadingDigitsOf(significand, binaryExponent))};
 }
 
-std::string formatNumberItem(float value) { return layOutNumberItem(decimalFormOf(value)); }
+}  // namespace
+
+DecimalForm decimalFormOf(float value) {
+    const ItemDigits item = itemDigitsOfValue(value);
+    return {item.negative, std::to_string(item.digits.digits), item.digits.lastDigitPlace};
+}
+
+NumberItem numberItemOf(float value) {
+    const ItemDigits item = itemDigitsOfValue(value);
+    return layOutNumberItem(item.negative, item.digits.digits, item.digits.lastDigitPlace);
+}
+
+std::string formatNumberItem(float value) { return std::string(numberItemOf(value).view()); }
 
 }  // namespace veltrane

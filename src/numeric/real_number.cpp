@@ -107,9 +107,6 @@ const std::array<Extended, largestExactPowerOfTen + 1> exactPowersOfTen = [] {
 
 // ---- The numeric rules, the same in both formats ----------------------------------
 
-// Widening to extended is exact, so this rounds once, as a direct narrowing would.
-float storeSingle(double value, RaiseSite where) { return storeSingle(Extended(value), where); }
-
 double roundToDouble(Extended value) { return ExtendedSteps::toDouble(value); }
 
 Extended scaleByPowerOfTen(Extended mantissa, int exponent) {
@@ -141,7 +138,6 @@ std::int16_t roundToInteger(Extended value, RaiseSite where) {
     return static_cast<std::int16_t>(ExtendedSteps::toDouble(rounded));
 }
 
-Extended integerToReal(std::int16_t value) { return Extended(std::int64_t{value}); }
 
 bool setUpNumericMode() {
 #if !defined(VELTRANE_EXTENDED_IN_SOFTWARE)

@@ -118,6 +118,14 @@ private:
 // Operands of an expression: a stored float entered exactly.
 inline Extended extend(float value) { return Extended(value); }
 
+// A double widens to extended exactly, so rounding it to a single directly is
+// the same single rounding, without the extended format.
+inline float storeSingle(double value, RaiseSite where) {
+    const auto stored = static_cast<float>(value);
+    if (!(stored >= -FLT_MAX && stored <= FLT_MAX)) [[unlikely]] raiseFailure(failure::overflow, where);
+    return stored;
+}
+
 inline float storeSingle(Extended value, RaiseSite where) {
     const float stored = Extended::toSingle(value.value_);
     if (!(stored >= -FLT_MAX && stored <= FLT_MAX)) [[unlikely]] raiseFailure(failure::overflow, where);
@@ -135,7 +143,7 @@ Extended scaleByPowerOfTen(Extended mantissa, int exponent);
 // result lies outside -32768 to 32767.
 std::int16_t roundToInteger(Extended value, RaiseSite where);
 // Exact.
-Extended integerToReal(std::int16_t value);
+inline Extended integerToReal(std::int16_t value) { return Extended(std::int64_t{value}); }
 
 // Sets the numeric mode (round to nearest, ties to even, full 64-bit
 // significand) and tells whether this machine provides it. The software
@@ -147,6 +155,13 @@ inline Comparison compareReals(Extended a, Extended b) {
     const std::partial_ordering order = a <=> b;
     if (order < 0) return Comparison::less;
     if (order > 0) return Comparison::greater;
+    return Comparison::equal;
+}
+// Two stored singles: widening is exact, so they compare as they stand,
+// without being widened.
+inline Comparison compareReals(float a, float b) {
+    if (a < b) return Comparison::less;
+    if (a > b) return Comparison::greater;
     return Comparison::equal;
 }
 

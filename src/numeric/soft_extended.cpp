@@ -62,7 +62,8 @@ int leadingZeros(Uint128 bits) {
 // The value bits x 2^(exponent - 127), with `sticky` telling whether anything
 // nonzero lies below bit 0, rounded to nearest, ties to even. Below the normal
 // range the result loses precision gradually; above it, it is infinite.
-SoftExtended rounded(bool negative, int exponent, Uint128 bits, bool sticky) {
+// Inline: every arithmetic operation ends here.
+inline SoftExtended rounded(bool negative, int exponent, Uint128 bits, bool sticky) {
     if (bits == Uint128{}) return zero(negative);  // `sticky` alone is far below the smallest subnormal
     const int shift = leadingZeros(bits);
     bits = bits << shift;
@@ -136,7 +137,8 @@ SoftExtended fromUnsigned(bool negative, std::uint64_t magnitude) {
 // counted) and `exponentBits` exponent bits, as its bit pattern. Adding the
 // rounded significand, hidden bit included, to the exponent field lets a
 // carry move into the next binade, out of the subnormals, or to infinity.
-std::uint64_t narrowed(SoftExtended value, int precision, int exponentBits) {
+template <int precision, int exponentBits>
+std::uint64_t narrowed(SoftExtended value) {
     const int formatBias = (1 << (exponentBits - 1)) - 1;
     const std::uint64_t sign = isNegative(value) ? std::uint64_t{1} << (precision + exponentBits - 1) : 0;
     const std::uint64_t infinite = ((std::uint64_t{1} << exponentBits) - 1) << (precision - 1);
@@ -174,7 +176,8 @@ std::uint64_t narrowed(SoftExtended value, int precision, int exponentBits) {
 }
 
 // An IEEE binary format's bit pattern, exactly.
-SoftExtended widened(std::uint64_t bits, int precision, int exponentBits) {
+template <int precision, int exponentBits>
+SoftExtended widened(std::uint64_t bits) {
     const int formatBias = (1 << (exponentBits - 1)) - 1;
     const bool negative = ((bits >> (precision + exponentBits - 1)) & 1U) != 0;
     const auto field = static_cast<int>((bits >> (precision - 1)) & ((std::uint64_t{1} << exponentBits) - 1));
@@ -201,12 +204,12 @@ constexpr int doubleExponentBits = 11;
 
 }  // namespace
 
-SoftExtended softFromFloat(float value) {
-    return widened(std::bit_cast<std::uint32_t>(value), floatPrecision, floatExponentBits);
+SoftExtended softFromFloatInFull(float value) {
+    return widened<floatPrecision, floatExponentBits>(std::bit_cast<std::uint32_t>(value));
 }
 
-SoftExtended softFromDouble(double value) {
-    return widened(std::bit_cast<std::uint64_t>(value), doublePrecision, doubleExponentBits);
+SoftExtended softFromDoubleInFull(double value) {
+    return widened<doublePrecision, doubleExponentBits>(std::bit_cast<std::uint64_t>(value));
 }
 
 SoftExtended softFromInteger(std::int64_t value) {
@@ -216,7 +219,7 @@ SoftExtended softFromInteger(std::int64_t value) {
 
 SoftExtended softFromUnsigned(std::uint64_t value) { return fromUnsigned(false, value); }
 
-SoftExtended softAdd(SoftExtended a, SoftExtended b) {
+SoftExtended softAddInFull(SoftExtended a, SoftExtended b) {
     if (isNotANumber(a) || isNotANumber(b)) return propagated(a, b);
     if (isSpecial(a) && isSpecial(b)) return isNegative(a) == isNegative(b) ? a : indefinite;
     if (isSpecial(a)) return a;
@@ -224,12 +227,8 @@ SoftExtended softAdd(SoftExtended a, SoftExtended b) {
     return sum(a, b);
 }
 
-// A not-a-number keeps its sign: only a number is negated.
-SoftExtended softSubtract(SoftExtended a, SoftExtended b) {
-    return softAdd(a, isNotANumber(b) ? b : softNegate(b));
-}
 
-SoftExtended softMultiply(SoftExtended a, SoftExtended b) {
+SoftExtended softMultiplyInFull(SoftExtended a, SoftExtended b) {
     if (isNotANumber(a) || isNotANumber(b)) return propagated(a, b);
     const bool negative = isNegative(a) != isNegative(b);
     if (isSpecial(a) || isSpecial(b)) return isZero(a) || isZero(b) ? indefinite : infinity(negative);
@@ -240,7 +239,7 @@ SoftExtended softMultiply(SoftExtended a, SoftExtended b) {
     return rounded(negative, x.exponent + y.exponent + 1, product, false);
 }
 
-SoftExtended softDivide(SoftExtended a, SoftExtended b) {
+SoftExtended softDivideInFull(SoftExtended a, SoftExtended b) {
     if (isNotANumber(a) || isNotANumber(b)) return propagated(a, b);
     const bool negative = isNegative(a) != isNegative(b);
     if (isSpecial(a)) return isSpecial(b) ? indefinite : infinity(negative);
@@ -283,12 +282,12 @@ std::partial_ordering softCompare(SoftExtended a, SoftExtended b) {
     return isNegative(a) ? 0 <=> magnitude : magnitude;
 }
 
-float softToFloat(SoftExtended value) {
-    return std::bit_cast<float>(static_cast<std::uint32_t>(narrowed(value, floatPrecision, floatExponentBits)));
+float softToFloatInFull(SoftExtended value) {
+    return std::bit_cast<float>(static_cast<std::uint32_t>(narrowed<floatPrecision, floatExponentBits>(value)));
 }
 
 double softToDouble(SoftExtended value) {
-    return std::bit_cast<double>(narrowed(value, doublePrecision, doubleExponentBits));
+    return std::bit_cast<double>(narrowed<doublePrecision, doubleExponentBits>(value));
 }
 
 SoftExtended softRoundToWhole(SoftExtended value) {

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
-#include "numeric/number_text.hpp"
+#include "numeric/text_to_number.hpp"
 #include "numeric/real_number.hpp"
 #include "numeric/run_failure.hpp"
 
@@ -154,10 +155,64 @@ double prefixedWholeNumber(std::string_view text, RaiseSite where) {
     return value;
 }
 
+// The usual answer, read at once: digits with at most one point among them
+// (at most 18 significant), and perhaps an exponent letter with its sign and
+// digits, nothing else. None for any other text, which the full rule reads.
+std::optional<double> plainDecimal(std::string_view text) {
+    std::uint64_t mantissa = 0;
+    int digitsUsed = 0;
+    int scale = 0;
+    bool point = false;
+    bool anyDigit = false;
+    std::size_t at = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (isDecimalDigit(c)) {
+            anyDigit = true;
+            if (mantissa == 0 && c == '0') {
+                if (point) --scale;
+                continue;
+            }
+            if (digitsUsed == significantDigitsUsed) return std::nullopt;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            ++digitsUsed;
+            if (point) --scale;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit) return std::nullopt;
+    int exponent = 0;
+    if (at < text.size()) {
+        if (!isExponentLetter(text[at])) return std::nullopt;
+        ++at;
+        bool negativeExponent = false;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) negativeExponent = text[at++] == '-';
+        for (; at < text.size(); ++at) {
+            if (!isDecimalDigit(text[at])) return std::nullopt;
+            exponent = std::min(exponent * 10 + (text[at] - '0'), largestExponent);
+        }
+        if (negativeExponent) exponent = -exponent;
+    }
+    if (mantissa == 0) return 0.0;
+    // A whole number below 2^53 is its own double, as its extended value
+    // rounds to.
+    constexpr std::uint64_t exactInDouble = std::uint64_t{1} << 53;
+    if (exponent + scale == 0 && mantissa < exactInDouble) return static_cast<double>(mantissa);
+    const double value = roundToDouble(scaleByPowerOfTen(Extended(mantissa), exponent + scale));
+    if (value >= DBL_MAX) return std::nullopt;  // the full rule reports it
+    return value;
+}
+
 }  // namespace
 
 double textToNumber(std::string_view text, RaiseSite where) {
     while (!text.empty() && isLeadingBlank(text.front())) text.remove_prefix(1);
+    if (text.size() <= longestNumber) {
+        if (const std::optional<double> value = plainDecimal(text)) return *value;
+    }
     if (!text.empty() && text.front() == '&') return prefixedWholeNumber(text.substr(1), where);
     return decimalNumber(text.substr(0, std::min(text.size(), longestNumber)), where);
 }

@@ -1,5 +1,7 @@
 // The entry screen, its prompts and the editing keys, as a terminal shows
 // them and as xterm sends the keys.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "e2e_steps.hpp"
@@ -168,6 +170,71 @@ TEST(LineEditingWrap, TheFifteenthCharacterMovesTheCursorToTheNextRow) {
     EXPECT_TRUE(session.waitUntil([&] { return session.cursorRow() == 14 && session.cursorColumn() == 80; }, patience))
         << "Left from column 1 of the second row: cursor at row " << session.cursorRow() << " column "
         << session.cursorColumn();
+}
+
+// ------------------------------------------------- keys typed together
+
+// A paste ends as the same keys typed one by one: the characters that fit go
+// in, the rest are refused with the bell (once for the paste).
+TEST(LongAnswers, APasteEndsAsTheSameKeysTypedOneByOne) {
+    struct Case {
+        std::size_t typedFirst;
+        bool insertAtHome;
+    } cases[] = {{0, false}, {0, true}, {250, false}, {250, true}, {255, false}, {255, true}};
+    const std::string keysAfter = "123456789";
+    for (const Case& c : cases) {
+        const std::size_t fit = std::min(keysAfter.size(), 255 - c.typedFirst);
+        const std::string first(c.typedFirst, 'a');
+        const std::string expected =
+            c.insertAtHome ? keysAfter.substr(0, fit) + first : first + keysAfter.substr(0, fit);
+        for (const bool pasted : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.typedFirst) +
+                         (c.insertAtHome ? " characters, insert mode at the start, "
+                                         : " characters, overwrite mode at the end, ") +
+                         (pasted ? "pasted" : "typed one by one"));
+            PtySession session;
+            ASSERT_TRUE(reachFirstPrompt(session));
+            // The answer from column 66 of row 14 on, over the rows below.
+            const auto answerShown = [&] {
+                std::string shown = rowFrom(session, 14, 66);
+                for (int row = 15; row <= 18; ++row) shown += session.rowText(row);
+                return shown.substr(0, shown.find_last_not_of(' ') + 1);
+            };
+            if (!first.empty()) {
+                session.send(first);
+                ASSERT_TRUE(session.waitUntil([&] { return answerShown() == first; }, patience));
+            }
+            if (c.insertAtHome) {
+                session.send(keys::home);
+                session.send(keys::insert);
+                ASSERT_TRUE(session.waitUntil(
+                    [&] { return session.cursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }, patience));
+            }
+            const auto bellsSoFar = [&] {
+                return static_cast<std::size_t>(std::count(session.received().begin(), session.received().end(), '\a'));
+            };
+            const std::size_t bellsBefore = bellsSoFar();
+            if (pasted) {
+                session.send(keysAfter);
+            } else {
+                for (const char key : keysAfter) {
+                    session.send(std::string(1, key));
+                    session.waitForQuiet(milliseconds{15}, patience);
+                }
+            }
+            session.waitUntil([&] { return answerShown() == expected; }, patience);
+            session.waitForQuiet(milliseconds{100}, patience);
+            EXPECT_EQ(answerShown(), expected);
+            const std::size_t bells = bellsSoFar() - bellsBefore;
+            if (fit == keysAfter.size()) {
+                EXPECT_EQ(bells, 0u);
+            } else if (pasted) {
+                EXPECT_EQ(bells, 1u);
+            } else {
+                EXPECT_GE(bells, 1u);
+            }
+        }
+    }
 }
 
 }  // namespace

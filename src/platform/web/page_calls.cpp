@@ -4,8 +4,9 @@
 
 // Module.veltraneIo is the page's (or the node driver's) side of the calls.
 EM_JS(int, veltrane_page_screen, (), { return Module.veltraneIo.screen ? 1 : 0; });
+// A view, not a copy: the JavaScript side copies what it keeps, once.
 EM_JS(void, veltrane_page_write, (const char* bytes, int length), {
-    Module.veltraneIo.write(HEAPU8.slice(bytes, bytes + length));
+    Module.veltraneIo.write(HEAPU8.subarray(bytes, bytes + length));
 });
 EM_JS(int, veltrane_page_take_input, (std::uint8_t * buffer, int capacity), {
     return Module.veltraneIo.takeInput(HEAPU8.subarray(buffer, buffer + capacity));

@@ -96,6 +96,33 @@ TEST(AnswerEdit, AGroupThatWouldPass255CharactersGoesInNotAtAll) {
     }
 }
 
+// Keys that came together end as they would typed one by one.
+TEST(AnswerEdit, AGroupPutsInWhatFitsOneByOne) {
+    struct Case {
+        const char* what;
+        AnswerEdit before;
+        std::size_t groupLength;
+        std::size_t put;
+    } cases[] = {
+        {"onto an empty answer", {"", 0, false}, 300, 255},
+        {"10 onto 250", {std::string(250, 'a'), 250, false}, 10, 5},
+        {"10 inserted into 250", {std::string(250, 'a'), 0, true}, 10, 5},
+        {"overwriting inside 250 from 248", {std::string(250, 'a'), 248, false}, 10, 7},
+        {"onto a full answer", {std::string(255, 'a'), 255, false}, 9, 0},
+        {"inserted into a full answer", {std::string(255, 'a'), 3, true}, 9, 0},
+        {"overwriting inside a full answer", {std::string(255, 'a'), 0, false}, 16, 16},
+    };
+    for (const Case& c : cases) {
+        AnswerEdit oneByOne = c.before;
+        std::size_t typed = 0;
+        for (std::size_t i = 0; i < c.groupLength; ++i) typed += putCharacters(oneByOne, "b") ? 1 : 0;
+        AnswerEdit together = c.before;
+        EXPECT_EQ(putCharactersThatFit(together, std::string(c.groupLength, 'b')), c.put) << c.what;
+        EXPECT_EQ(typed, c.put) << c.what;
+        EXPECT_EQ(together, oneByOne) << c.what;
+    }
+}
+
 // As many characters as go in one by one before the first is refused.
 TEST(AnswerEdit, CharactersThatFitAreThoseThatGoInOneByOne) {
     const AnswerEdit cases[] = {

@@ -29,7 +29,7 @@ TEST(SplitAnswer, OneValueQuotedOrPlainTrimmedOfSpaces) {
         {"1.5%\t", "1.5%\t"},  // only spaces are removed at the end
     };
     for (const SplitCase& c : cases) {
-        const std::optional<Text> value = splitAnswer(c.typed);
+        const std::optional<std::string_view> value = splitAnswer(c.typed);
         ASSERT_TRUE(value.has_value()) << '[' << c.typed << ']';
         EXPECT_EQ(*value, c.value) << '[' << c.typed << ']';
     }

@@ -401,20 +401,60 @@ TEST_F(LineInputTest, The256thCharacterRingsAndIsNotAdded) {
     EXPECT_EQ(host.bells, 1);
 }
 
-TEST_F(LineInputTest, AWaitingGroupThatWouldPass255IsRefusedWholeWithOneBell) {
+TEST_F(LineInputTest, AWaitingGroupThatWouldPass255PutsWhatFitsWithOneBell) {
     press(script({std::string(250, 'a').c_str()}));
     host.typeAhead("bbbbbbbbbb");
     press(script({"cc", enter}));
-    EXPECT_EQ(ask(), std::string(250, 'a') + "cc");
-    EXPECT_EQ(host.bells, 1);
+    EXPECT_EQ(ask(), std::string(250, 'a') + "bbbbb");
+    EXPECT_EQ(host.bells, 3);  // the group's one, and one for each "c" typed after
+}
+
+// The same keys typed one by one and arriving together (a paste) end alike:
+// the same answer, and a bell for each group that had a key refused.
+TEST(LineInputGroups, APasteEndsAsTheSameKeysTypedOneByOne) {
+    struct Case {
+        std::size_t typedFirst;
+        bool insertMode;
+        std::size_t keys;
+    } cases[] = {
+        {0, false, 9}, {0, true, 9}, {250, false, 9}, {250, true, 9}, {255, false, 9}, {255, true, 9},
+        {0, false, 300}, {250, true, 16}, {250, false, 17},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.typedFirst) + (c.insertMode ? " insert " : " overwrite ") +
+                                 std::to_string(c.keys) + " keys";
+        std::string keys;
+        for (std::size_t i = 0; i < c.keys; ++i) keys += static_cast<char>('1' + i % 9);
+        Text answers[2];
+        int bells[2] = {};
+        for (int pasted = 0; pasted < 2; ++pasted) {
+            ScriptedHost host;
+            Console console = makeConsole(host, onScreen);
+            if (c.typedFirst > 0) host.typeAhead(std::string(c.typedFirst, 'a'));
+            if (c.insertMode) host.press(ins);
+            if (pasted) {
+                host.typeAhead(keys);
+            } else {
+                for (const Key& key : testing::keysOf(keys)) host.press(key);
+            }
+            host.press(enter);
+            answers[pasted] = readLine(console, "Q");
+            bells[pasted] = host.bells;
+        }
+        const std::size_t fit = std::min(c.keys, 255 - std::min<std::size_t>(c.typedFirst, 255));
+        EXPECT_EQ(answers[1], answers[0]) << what;
+        EXPECT_EQ(answers[0], std::string(c.typedFirst, 'a') + keys.substr(0, fit)) << what;
+        EXPECT_EQ(bells[0] > 0, fit < c.keys) << what;
+        EXPECT_EQ(bells[1] > 0, fit < c.keys) << what;
+    }
 }
 
 TEST_F(LineInputTest, AtMost16AreHeldTheSeventeenthStartsANewGroup) {
     press(script({std::string(245, 'a').c_str()}));
-    host.typeAhead("bbbbbbbbbbbbbbbbc");  // 16 refused together, then the 17th alone
+    host.typeAhead("bbbbbbbbbbbbbbbbc");  // 10 of 16 go in together, the 17th alone is refused
     press({enter});
-    EXPECT_EQ(ask(), std::string(245, 'a') + "c");
-    EXPECT_EQ(host.bells, 1);
+    EXPECT_EQ(ask(), std::string(245, 'a') + "bbbbbbbbbb");
+    EXPECT_EQ(host.bells, 2);
 }
 
 TEST_F(LineInputTest, TabAndRightSpacesAreRefusedWholeToo) {
@@ -608,9 +648,9 @@ TEST(TranscriptOutput, TheLineInputWritesWhatGoesIntoTheAnswerAndEachEndOfLine) 
         {"Tab and Right put spaces in", {script({"ab", tab, "c", right, enter})}, "ab      c",
          "Q? ab      c \r\n"},
         {"a held group goes out as it goes in", {script({"abc"}), script({enter})}, "abc", "Q? abc\r\n"},
-        {"a refused group writes nothing", {script({std::string(250, 'a').c_str()}), script({"bbbbbbbbbb"}),
-                                            script({enter})},
-         std::string(250, 'a'), "Q? " + std::string(250, 'a') + "\r\n"},
+        {"a group too long writes what goes in", {script({std::string(250, 'a').c_str()}), script({"bbbbbbbbbb"}),
+                                                  script({enter})},
+         std::string(250, 'a') + "bbbbb", "Q? " + std::string(250, 'a') + "bbbbb\r\n"},
         {"a long answer is not broken", {script({std::string(100, 'x').c_str(), enter})}, std::string(100, 'x'),
          "Q? " + std::string(100, 'x') + "\r\n"},
         {"Redo from start", {script({"1,2", enter, "5", enter})}, "5", "Q? 1,2\r\n\r\nRedo from start\r\nQ? 5\r\n"},

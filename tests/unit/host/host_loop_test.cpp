@@ -4,7 +4,8 @@
 // the frame, an interrupt stops redirected reading ahead of bytes read before,
 // a lost picture is repainted at once, nothing is drawn while the terminal is
 // someone else's, the end gives the drawing back, and after a read that
-// drained the keyboard the next wait comes without a look first.
+// drained the keyboard the next wait comes without a look first; output
+// written in place goes out in order with the rest.
 #include "host/host_loop.hpp"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,30 @@ TEST_F(HostLoop, AnInterruptStopsRedirectedReadingAheadOfBytesReadBefore) {
     EXPECT_EQ(host->readInputByte().byte, 'b');
     EXPECT_EQ(host->readInputByte().kind, StreamInputKind::endOfInput);
     EXPECT_EQ(host->readInputByte().kind, StreamInputKind::endOfInput);
+}
+
+// Redirected output written in place goes out in order with the bytes handed
+// over, whole, before the read that may block; a piece too long for the room
+// fills the buffer to its end first; a screen has no room at all.
+TEST_F(HostLoop, OutputWrittenInPlaceGoesOutInOrderBeforeARead) {
+    script.arrivals.push_back({"x", false});
+    auto host = open(streams);
+    ASSERT_NE(host->outputRoom, nullptr);
+    writeStreamOutput(*host, "ab");
+    host->writeOutput("cd");
+    writeStreamOutput(*host, "ef");
+    EXPECT_EQ(host->readInputByte().byte, 'x');
+    EXPECT_EQ(entriesStartingWith("output"), (std::vector<std::string>{"output abcdef"}));
+
+    script.log.clear();
+    const std::string almostAll(outputBufferCapacity - 1, 'y');
+    writeStreamOutput(*host, almostAll);
+    writeStreamOutput(*host, "123");  // two bytes more than the room holds
+    host.reset();
+    EXPECT_EQ(entriesStartingWith("output"),
+              (std::vector<std::string>{"output " + almostAll + "1", "output 23"}));
+
+    EXPECT_EQ(open(keyboardAndScreen)->outputRoom, nullptr);
 }
 
 TEST_F(HostLoop, InterruptsFromOutsideAreKeysWhenTheKeyboardIsRead) {

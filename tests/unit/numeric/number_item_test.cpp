@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "numeric/number_text.hpp"
+#include "numeric/number_item.hpp"
 
 namespace veltrane {
 namespace {

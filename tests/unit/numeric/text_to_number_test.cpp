@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "numeric/number_text.hpp"
+#include "numeric/text_to_number.hpp"
 #include "numeric/real_number.hpp"
 #include "numeric/run_failure.hpp"
 

@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "hidden_value.hpp"
-#include "numeric/number_text.hpp"
+#include "numeric/number_item.hpp"
 
 namespace {
 
 void formatItems(benchmark::State& state, float value) {
     for (auto _ : state) {
         veltrane::bench::hideValue(value);
-        benchmark::DoNotOptimize(veltrane::formatNumberItem(value));
+        benchmark::DoNotOptimize(veltrane::numberItemOf(value));  // what the report prints
     }
 }
 

@@ -1,10 +1,9 @@
 #pragma once
-// Numbers to text and text to numbers, exactly as the user sees them.
+// Numbers to text, exactly as the user sees them: the number item.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "numeric/raise_sites.hpp"
 
 namespace veltrane {
 
@@ -20,15 +19,13 @@ DecimalForm decimalFormOf(float value);
 
 // The item text of a single value: sign position, digits in plain or
 // exponent notation, one trailing blank (3 to 14 characters).
+struct NumberItem {
+    static constexpr std::size_t longest = 14;
+    std::array<char, 16> text;  // the first `length` are the item
+    std::size_t length = 0;
+    std::string_view view() const { return {text.data(), length}; }
+};
+NumberItem numberItemOf(float value);
 std::string formatNumberItem(float value);
-
-// Blanks that answers and numbers may begin with, and that separate the
-// values of an answer: space, tab and line feed (typing cannot put the last
-// two in, but redirected input can).
-constexpr bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-// The text-to-number rule. Gives 0 for text that holds no number; fails with
-// "Overflow" or "Type mismatch".
-double textToNumber(std::string_view text, RaiseSite where);
 
 }  // namespace veltrane
