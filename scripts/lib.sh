@@ -88,13 +88,13 @@ release_version() {  # the project's version, from a configured build folder
 }
 
 # Only the program, with the release's settings, for one target (a toolchain
-# file, or none for this machine).
-#   build_release_program FOLDER [TOOLCHAIN]
+# file, or none for this machine), and the toolchain's own settings.
+#   build_release_program FOLDER [TOOLCHAIN [CMAKE OPTION...]]
 build_release_program() {
   local folder=$1 toolchain=()
   [ -n "${2:-}" ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE="$2")
   use_release_time
-  quietly cmake -S . -B "$folder" -G Ninja "${toolchain[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  quietly cmake -S . -B "$folder" -G Ninja "${toolchain[@]}" "${@:3}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELTRANE_TESTS=OFF -DVELTRANE_BENCH=OFF
   quietly cmake --build "$folder" --target veltrane
 }
@@ -121,7 +121,7 @@ make_windows_zip() {
   rm -rf "$folder/zip" "$folder/$name.zip"
   mkdir -p "$stage"
   "$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$folder/CMakeCache.txt")" -o "$stage/veltrane.exe" "$folder/src/veltrane.exe"
-  sed 's/$/\r/' README.md >"$stage/README.txt"
+  user_readme windows "$version" windows-x86_64 | sed 's/$/\r/' >"$stage/README.txt"
   sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
   touch -d "@$SOURCE_DATE_EPOCH" "$stage"/*
   # The names in a fixed order, no folder entries, no extra attributes, the
@@ -130,15 +130,64 @@ make_windows_zip() {
   echo "$folder/$name.zip"
 }
 
-# The three packages of a release, each built in its own folder under
-# FOLDER: prints their paths.
+# The README of the Windows zip and the macOS tarballs, for a user rather
+# than a developer: doc/user-readme.txt, its lines between "{windows}" or
+# "{macos}" and the next "{...}" kept for that system only.
+#   user_readme windows|macos VERSION PLATFORM
+user_readme() {
+  awk -v wanted="$1" '/^\{(windows|macos|)\}$/ { keep = ($0 == "{}" || $0 == "{" wanted "}"); next }
+                      NR == 1 { keep = 1 } keep' doc/user-readme.txt |
+    sed "s/@VERSION@/$2/g; s/@PLATFORM@/$3/g"
+}
+
+# Zig for the macOS builds, from npm as cmake/zig/package-lock.json pins it,
+# its downloads cached in the checkout (.cache/npm); installed again only when
+# the lock changes.
+install_zig() {
+  command -v npm >/dev/null || scripts/install-deps npm
+  if ! cmp -s cmake/zig/package-lock.json cmake/zig/node_modules/.veltrane-lock; then
+    (cd cmake/zig && quietly npm ci --no-audit --no-fund --cache "$PWD/../../.cache/npm")
+    cp cmake/zig/package-lock.json cmake/zig/node_modules/.veltrane-lock
+  fi
+}
+
+# A macOS tarball of a release build for aarch64 or x86_64: the program,
+# its manual page, the licence and the user's README in one folder, with the
+# names sorted, no owner, the commit's time and a gzip without a name or
+# time, so that the same files give the same bytes. Prints its path.
+#   make_macos_tarball FOLDER aarch64|x86_64
+make_macos_tarball() {
+  local folder=$1 version name stage
+  install_zig
+  build_release_program "$folder" cmake/zig-macos.cmake -DVELTRANE_MACOS_ARCH="$2"
+  version=$(release_version "$folder")
+  name=veltrane-$version-macos-${2/aarch64/arm64}
+  stage=$folder/tarball/$name
+  rm -rf "$folder/tarball" "$folder/$name.tar.gz"
+  mkdir -p "$stage"
+  cp "$folder/src/veltrane" "$folder/veltrane.1" "$stage/"
+  cp LICENSE "$stage/LICENSE"
+  user_readme macos "$version" "macos-${2/aarch64/arm64}" >"$stage/README.txt"
+  chmod 755 "$stage" "$stage/veltrane"
+  chmod 644 "$stage/veltrane.1" "$stage/LICENSE" "$stage/README.txt"
+  touch -d "@$SOURCE_DATE_EPOCH" "$stage" "$stage"/*
+  tar --sort=name --owner=0 --group=0 --numeric-owner --format=ustar --mtime="@$SOURCE_DATE_EPOCH" \
+    -C "$folder/tarball" -cf - "$name" | gzip -9n >"$folder/$name.tar.gz"
+  echo "$folder/$name.tar.gz"
+}
+
+# The packages of a release, each built in its own folder under FOLDER:
+# prints their paths.
 #   make_release_packages FOLDER
 make_release_packages() {
   make_debian_package "$1/amd64"
   make_debian_package "$1/arm64" cmake/aarch64-linux-gnu.cmake
   make_windows_zip "$1/windows"
+  make_macos_tarball "$1/macos-arm64" aarch64
+  make_macos_tarball "$1/macos-x86_64" x86_64
 }
 
-# What the release builds need.
+# What the release builds need (the macOS ones Zig besides, from npm, and
+# LLVM's archiver and install-name tool).
 release_packages_needed=(cmake ninja-build g++ git dpkg-dev file
-                         g++-aarch64-linux-gnu libstdc++6:arm64 g++-mingw-w64-x86-64-posix zip)
+                         g++-aarch64-linux-gnu libstdc++6:arm64 g++-mingw-w64-x86-64-posix zip llvm-16)

@@ -65,7 +65,8 @@ ForegroundAnswer foregroundAnswerIn(std::string_view bytes) {
     answer.ended = true;
     if (!take.ended) return answer;  // cut at the bound: no colour
     // What stands between the start and its end, BEL or ESC \; an ESC inside makes it malformed.
-    std::string_view body = bytes.substr(at + foregroundAnswerStart.size(), take.consumed - foregroundAnswerStart.size());
+    std::string_view body =
+        bytes.substr(at + foregroundAnswerStart.size(), take.consumed - foregroundAnswerStart.size());
     body.remove_suffix(body.ends_with(bel) ? 1 : 2);
     if (wellFormedRgb(body)) answer.colour = std::string(body);
     return answer;

@@ -17,13 +17,16 @@ constexpr auto vteMarker = TerminalMarker::vteVersion;
 constexpr std::array rows{
     // The Linux console: its own cursor form (kernel vga-softcursor.rst, terminfo linux).
     KnownTerminal{.family = "linux", .cursorShapes = linuxShapes, .erasesInBackground = true},
-    // xterm 379 under Xvfb, and those calling themselves xterm-something (kitty 0.26.5, Konsole, Windows Terminal, xterm.js).
+    // xterm 379 under Xvfb, and those calling themselves xterm-something (kitty 0.26.5, Konsole,
+    // Windows Terminal, xterm.js).
     KnownTerminal{.family = "xterm", .erasesInBackground = true},
-    // VTE 0.70.6 in LXTerminal, xfce4-terminal, GNOME Terminal, Sakura and Terminator under Xvfb, and through its widget.
+    // VTE 0.70.6 in LXTerminal, xfce4-terminal, GNOME Terminal, Sakura and Terminator under Xvfb, and
+    // through its widget.
     KnownTerminal{.family = "vte", .marker = vteMarker, .erasesInBackground = true, .zeroIsOwnCursorStyle = true,
                   .keepsOwnCursorColour = true},
     // GNOME Terminal's own TERM: VTE 0.70.6, as above.
-    KnownTerminal{.family = "gnome", .erasesInBackground = true, .zeroIsOwnCursorStyle = true, .keepsOwnCursorColour = true},
+    KnownTerminal{.family = "gnome", .erasesInBackground = true, .zeroIsOwnCursorStyle = true,
+                  .keepsOwnCursorColour = true},
     // Konsole 22.12.3 under Xvfb.
     KnownTerminal{.family = "konsole", .marker = TerminalMarker::konsoleVersion, .erasesInBackground = true,
                   .zeroIsOwnCursorStyle = true},
@@ -32,7 +35,8 @@ constexpr std::array rows{
     KnownTerminal{.family = "rxvt", .erasesInBackground = true, .ownCursorStyle = 2, .cursorColours = rxvtPalette,
                   .cursorColoursByAnswer = CursorColourControl::rxvtForeground},
     // mlterm 3.9.0 under Xvfb: takes no OSC 12, and draws its underline cursor in the default foreground.
-    KnownTerminal{.family = "mlterm", .ownCursorStyle = 2, .cursorColoursByAnswer = CursorColourControl::mltermForeground},
+    KnownTerminal{.family = "mlterm", .ownCursorStyle = 2,
+                  .cursorColoursByAnswer = CursorColourControl::mltermForeground},
     // st 0.9 under Xvfb (its entry says bce).
     KnownTerminal{.family = "st"},
     // Alacritty 0.11.0 under Xvfb: keypad Enter sends LF.

@@ -101,7 +101,8 @@ TerminalTraits traitsFrom(const TraitSources& sources, const TerminalDescription
         (description.found && description.erasesInBackground) || (row != nullptr && row->erasesInBackground);
 
     // The cursor colour only where it can be given back at exit.
-    if (!traits.colours || sources.term == nullptr || (drawing != nullptr && drawing->keepsOwnCursorColour)) return traits;
+    if (!traits.colours || sources.term == nullptr || (drawing != nullptr && drawing->keepsOwnCursorColour))
+        return traits;
     if (described.coloursGivenBack) {
         traits.cursorColours = CursorColourControl::xterm;
     } else if (row != nullptr && row->cursorColours == CursorColourControl::rxvtPalette) {

@@ -85,5 +85,22 @@ TEST(ClosingScreen, TwoCalculationsPushNoScreenIntoTheScrollback) {
     EXPECT_TRUE(reset != std::string::npos && reset > set) << visible(bytes.substr(bytes.size() - 40));
 }
 
+// Ctrl+\ is a key while the run lasts and SIGQUIT once the terminal has its
+// normal modes back: one that comes in the instant between those modes and
+// the end must not turn a finished run into one killed by SIGQUIT.
+TEST(ClosingScreen, QuitKeysTypedAsTheRunEndsLeaveAnOrdinaryEnd) {
+    const std::string quitKeys(4096, '\x1c');
+    for (int run = 0; run < 20; ++run) {  // a race: with the keyboard signals still ending the run, 2 runs in 80 did
+        PtySession session;
+        ASSERT_TRUE(reachFirstPrompt(session));
+        session.send(std::string("x") + keys::enter);
+        // A paste of them straight after, going on until the program has ended.
+        for (std::size_t sent = 0; sent < 300'000 && session.running();) sent += session.sendWhatFits(quitKeys);
+        const auto info = session.waitForExit(patience);
+        EXPECT_TRUE(exitedWithStatus(info, 0)) << "run " << run;
+        EXPECT_TRUE(modesRestored(session)) << "run " << run;
+    }
+}
+
 }  // namespace
 }  // namespace veltrane::e2e

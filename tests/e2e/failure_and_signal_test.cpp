@@ -180,6 +180,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringPrompt, ::testing::Values(SIGTERM,
                              }
                          });
 
+// SIGPIPE is ignored, so that a closed output shows as a failed write: one
+// sent from outside changes nothing, and the answer goes on.
+TEST(SignalDuringPrompt, APipeSignalFromOutsideIsIgnored) {
+    PtySession session;
+    ASSERT_TRUE(reachFirstPrompt(session));
+    session.send("12");
+    ASSERT_TRUE(session.waitUntil([&] { return session.cursorColumn() == 68; }, patience));
+    session.signal(SIGPIPE);
+    session.send("3");
+    ASSERT_TRUE(session.waitUntil([&] { return session.cursorColumn() == 69; }, patience)) << "not typing after SIGPIPE";
+    EXPECT_TRUE(session.running());
+    session.send(std::string(keys::enter) + "x" + keys::enter);
+    EXPECT_TRUE(exitedWithStatus(session.waitForExit(patience), 0));
+}
+
 TEST(SignalDuringTitle, SigtermGivesTheTerminalBack) {
     PtySession session;
     ASSERT_TRUE(reachTitle(session));

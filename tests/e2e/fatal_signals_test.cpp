@@ -28,13 +28,16 @@ std::vector<FatalSignal> fatalSignals() {
         {SIGBUS, "BUS"},     {SIGFPE, "FPE"},     {SIGUSR1, "USR1"},     {SIGSEGV, "SEGV"},   {SIGUSR2, "USR2"},
         {SIGALRM, "ALRM"},   {SIGTERM, "TERM"},   {SIGXCPU, "XCPU"},     {SIGXFSZ, "XFSZ"},   {SIGVTALRM, "VTALRM"},
         {SIGPROF, "PROF"},   {SIGSYS, "SYS"},
+#ifdef SIGEMT
+        {SIGEMT, "EMT"},  // the BSDs' and macOS's
+#endif
 #ifdef SIGSTKFLT
         {SIGSTKFLT, "STKFLT"},
 #endif
-#ifdef SIGPWR
+#if defined(__linux__) && defined(SIGPWR)  // elsewhere discarded by default
         {SIGPWR, "PWR"},
 #endif
-#ifdef SIGIO
+#if defined(__linux__) && defined(SIGIO)
         {SIGIO, "IO"},
 #endif
     };

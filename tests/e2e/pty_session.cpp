@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -18,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <utility>
+
+#include "posix_calls.hpp"
 
 namespace veltrane::e2e {
 
@@ -46,7 +47,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT must not leave core files behind
-    close_range(3, ~0U, 0);
+    closeDescriptorsFrom(3);
     execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
 }
@@ -97,10 +98,18 @@ struct FlagName {
 
 const FlagName inputFlags[] = {{IGNBRK, "IGNBRK"}, {BRKINT, "BRKINT"}, {IGNPAR, "IGNPAR"}, {PARMRK, "PARMRK"},
                                {INPCK, "INPCK"},   {ISTRIP, "ISTRIP"}, {INLCR, "INLCR"},   {IGNCR, "IGNCR"},
-                               {ICRNL, "ICRNL"},   {IUCLC, "IUCLC"},   {IXON, "IXON"},     {IXANY, "IXANY"},
-                               {IXOFF, "IXOFF"},   {IMAXBEL, "IMAXBEL"}, {IUTF8, "IUTF8"}};
-const FlagName outputFlags[] = {{OPOST, "OPOST"}, {OLCUC, "OLCUC"}, {ONLCR, "ONLCR"}, {OCRNL, "OCRNL"},
-                                {ONOCR, "ONOCR"}, {ONLRET, "ONLRET"}, {OFILL, "OFILL"}, {OFDEL, "OFDEL"}};
+                               {ICRNL, "ICRNL"},   {IXON, "IXON"},     {IXANY, "IXANY"},   {IXOFF, "IXOFF"},
+                               {IMAXBEL, "IMAXBEL"}, {IUTF8, "IUTF8"},
+#ifdef IUCLC
+                               {IUCLC, "IUCLC"},  // Linux's only
+#endif
+};
+const FlagName outputFlags[] = {{OPOST, "OPOST"}, {ONLCR, "ONLCR"}, {OCRNL, "OCRNL"}, {ONOCR, "ONOCR"},
+                                {ONLRET, "ONLRET"}, {OFILL, "OFILL"}, {OFDEL, "OFDEL"},
+#ifdef OLCUC
+                                {OLCUC, "OLCUC"},
+#endif
+};
 const FlagName controlFlags[] = {{CSIZE, "CSIZE"}, {CSTOPB, "CSTOPB"}, {CREAD, "CREAD"}, {PARENB, "PARENB"},
                                  {PARODD, "PARODD"}, {HUPCL, "HUPCL"}, {CLOCAL, "CLOCAL"}};
 const FlagName localFlags[] = {{ISIG, "ISIG"},     {ICANON, "ICANON"}, {ECHO, "ECHO"},       {ECHOE, "ECHOE"},
@@ -179,7 +188,9 @@ std::vector<std::string> termiosDifferences(const TermiosSnapshot& before, const
     compareFlags(out, "c_oflag", a.c_oflag, b.c_oflag, outputFlags);
     compareFlags(out, "c_cflag", a.c_cflag, b.c_cflag, controlFlags);
     compareFlags(out, "c_lflag", a.c_lflag, b.c_lflag, localFlags);
-    if (a.c_line != b.c_line) out.push_back("c_line differs");
+#if defined(__linux__)
+    if (a.c_line != b.c_line) out.push_back("c_line differs");  // the line discipline, Linux's field
+#endif
     for (int i = 0; i < NCCS; ++i) {
         if (a.c_cc[i] != b.c_cc[i]) {
             out.push_back("c_cc[" + std::to_string(i) + "]: before " + std::to_string(a.c_cc[i]) + ", after " +
@@ -219,7 +230,7 @@ PtySession::PtySession(const SessionOptions& options)
 
     int outputPipe[2] = {-1, -1};
     if (options.outputToPipe) {
-        if (pipe2(outputPipe, O_CLOEXEC) != 0) fail("pipe");
+        if (!openCloseOnExecPipe(outputPipe)) fail("pipe");
         outputPipe_ = outputPipe[0];
     }
 
@@ -288,6 +299,17 @@ void PtySession::send(std::string_view bytes) {
             fail("write to pty");
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+std::size_t PtySession::sendWhatFits(std::string_view bytes) {
+    pump(milliseconds{1});
+    for (;;) {
+        const ssize_t written = write(master_, bytes.data(), bytes.size());
+        if (written >= 0) return static_cast<std::size_t>(written);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return 0;
+        fail("write to pty");
     }
 }
 
@@ -473,7 +495,7 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
     int inputPipe[2] = {-1, -1};
     int inputFile = -1;
     if (source == InputSource::pipe) {
-        if (pipe2(inputPipe, O_CLOEXEC) != 0) fail("pipe");
+        if (!openCloseOnExecPipe(inputPipe)) fail("pipe");
     } else if (source == InputSource::directory) {
         inputFile = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (inputFile < 0) fail("open /");
@@ -491,7 +513,7 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
         lseek(inputFile, 0, SEEK_SET);
     }
     int outputPipe[2], errorPipe[2];
-    if (pipe2(outputPipe, O_CLOEXEC) != 0 || pipe2(errorPipe, O_CLOEXEC) != 0) fail("pipe");
+    if (!openCloseOnExecPipe(outputPipe) || !openCloseOnExecPipe(errorPipe)) fail("pipe");
 
     int fullDevice = -1;
     if (sink == OutputSink::full) {
@@ -593,7 +615,7 @@ RedirectedResult runRedirected(std::string_view input, const ProgramEnvironment&
 
 PipedRun::PipedRun() {
     int inputPipe[2], outputPipe[2];
-    if (pipe2(inputPipe, O_CLOEXEC) != 0 || pipe2(outputPipe, O_CLOEXEC) != 0) fail("pipe");
+    if (!openCloseOnExecPipe(inputPipe) || !openCloseOnExecPipe(outputPipe)) fail("pipe");
     child_ = startProgram(programUnderTest(), {}, ProgramEnvironment{}, {inputPipe[0], outputPipe[1], STDERR_FILENO});
     close(inputPipe[0]);
     close(outputPipe[1]);

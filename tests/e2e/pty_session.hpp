@@ -99,6 +99,9 @@ public:
 
     // Keys as a terminal sends them.
     void send(std::string_view bytes);
+    // As much of `bytes` as the terminal takes now, after reading what the
+    // program wrote: how many. A terminal whose reader has gone takes no more.
+    std::size_t sendWhatFits(std::string_view bytes);
 
     // Reads whatever the program wrote within `wait` into the emulator.
     void pump(milliseconds wait);

@@ -14,7 +14,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +21,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include "posix_calls.hpp"
 #include "support/vterm_terminal.hpp"
 
 namespace {
@@ -94,7 +94,7 @@ public:
         terminal_ = std::make_unique<VirtualTerminal>(options.rows, options.columns);
         int report[2], input[2] = {-1, -1}, output[2] = {-1, -1};
         const auto openPipe = [](int ends[2]) {
-            if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
+            if (!veltrane::e2e::openCloseOnExecPipe(ends)) throw std::runtime_error("pipe");
         };
         openPipe(report);
         if (options.pipedInput) openPipe(input);
@@ -341,7 +341,9 @@ TEST(TerminalHostKeys, InterruptFromOutsideIsTheBreakKeyInTypeAheadOrder) {
     EXPECT_EQ(run.nextReport(), characterReport('x'));
     run.type("q");
     run.nextReport();
-    EXPECT_TRUE(WIFEXITED(*run.waitForChange()));
+    const std::optional<int> status = run.waitForChange();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status));
 }
 
 TEST(TerminalHostDrawing, UnchangedScreenWritesNothingAndAChangeWritesOnlyItself) {
@@ -401,7 +403,9 @@ TEST(TerminalHostDrawing, ScreenDrawnOverItselfWhilePollingWritesNothingAndKeysS
     EXPECT_EQ(run.nextReport(), characterReport('\x1b'));
     run.type("q");
     EXPECT_EQ(run.nextReport(), characterReport('q'));
-    EXPECT_TRUE(WIFEXITED(*run.waitForChange()));
+    const std::optional<int> status = run.waitForChange();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status));
 }
 
 TEST(TerminalHostDrawing, ResizeRepaintsTheWholeScreenAlsoWithoutAChangeOfSize) {

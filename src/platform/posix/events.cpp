@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,38 +13,57 @@ namespace {
 
 // Every signal whose default action ends the process, but for those handled
 // otherwise below (the faults, SIGINT as the break key, SIGPIPE ignored for
-// the failed write to end the run), and the real-time signals besides.
+// the failed write to end the run), and the real-time signals besides. SIGIO
+// and SIGPWR end a process on Linux only; the BSDs and macOS discard them.
 constexpr std::array endingSignals{
     SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP,
+#ifdef SIGEMT
+    SIGEMT,
+#endif
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
-#ifdef SIGPWR
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+#ifdef SIGLIBRT
+    SIGLIBRT,
+#endif
+#if defined(__linux__) && defined(SIGPWR)
     SIGPWR,
 #endif
-#ifdef SIGIO
+#if defined(__linux__) && defined(SIGIO)
     SIGIO,
 #endif
 };
 constexpr std::array crashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::array wakeSignals{SIGINT, SIGWINCH, SIGCONT};
-constexpr std::array otherSignals{SIGTSTP, SIGPIPE};
+constexpr std::array stopSignals{SIGTSTP, SIGTTIN, SIGTTOU};
+// Typed at the terminal once its modes are back, these must not end a run
+// that has already ended.
+constexpr std::array keyboardSignals{SIGINT, SIGQUIT, SIGTSTP};
 
-// Dispositions found at installation, by signal number. Only written
-// outside handlers; the crash handler reads its own entry.
-constexpr int signalSlots = 65;
-struct sigaction previousActions[signalSlots];
-bool installed[signalSlots];
-
-// The real-time signals this process may be sent (the C library keeps the
-// first few for itself and starts SIGRTMIN after them).
-std::vector<int> realTimeSignals() {
-    std::vector<int> signals;
-#ifdef SIGRTMIN
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX && signal < signalSlots; ++signal) signals.push_back(signal);
+// The number of signals this platform has: FreeBSD's NSIG counts only the
+// old ones below its real-time signals (65-126).
+#if defined(_SIG_MAXSIG)
+constexpr int signalSlots = _SIG_MAXSIG + 1;
+#elif defined(_NSIG)
+constexpr int signalSlots = _NSIG;
+#else
+constexpr int signalSlots = NSIG;
 #endif
-    return signals;
+constexpr bool allFit(auto signals) {
+    for (int signal : signals)
+        if (signal <= 0 || signal >= signalSlots) return false;
+    return true;
 }
+static_assert(allFit(endingSignals) && allFit(crashSignals) && allFit(stopSignals));
+
+// Dispositions found at the first installation, by signal number, and which
+// signals have our handler now. Only written outside handlers; the crash
+// handler reads its own entry.
+struct sigaction previousActions[signalSlots];
+bool saved[signalSlots];
+bool installed[signalSlots];
 
 void onWake(int signal) {
     if (signal == SIGINT) emergency.interrupts = emergency.interrupts + 1;
@@ -80,7 +98,7 @@ void onCrash(int signal, siginfo_t* info, void*) {
     // Hand the signal to whoever had it before (the default, or a sanitizer
     // that reports the fault), never to "ignore", which would fault forever.
     struct sigaction previous = previousActions[signal];
-    if (!installed[signal] || (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN)) {
+    if (!saved[signal] || (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN)) {
         previous = {};
         previous.sa_handler = SIG_DFL;
     }
@@ -90,67 +108,84 @@ void onCrash(int signal, siginfo_t* info, void*) {
     if (info == nullptr || info->si_code <= 0 || signal == SIGABRT) ::raise(signal);
 }
 
-void install(int signal, void (*handler)(int), int flags) {
+// Installs `action` for `signal` and keeps what was there, in one call.
+// A signal ignored at start stays ignored when `keepIgnored` (a second call,
+// only then). Installed once for the process: a host opened again finds its
+// handlers in place.
+void install(int signal, const struct sigaction& action, bool keepIgnored) {
+    if (installed[signal]) return;
+    struct sigaction& previous = previousActions[signal];
+    if (::sigaction(signal, &action, saved[signal] ? nullptr : &previous) != 0) return;
+    saved[signal] = installed[signal] = true;
+    if (keepIgnored && !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN)
+        ::sigaction(signal, &previous, nullptr);
+}
+
+void install(int signal, void (*handler)(int), int flags, bool keepIgnored) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, &previousActions[signal]);
-    installed[signal] = true;
-}
-
-bool ignoredAtStart(int signal) {
-    struct sigaction current {};
-    ::sigaction(signal, nullptr, &current);
-    return !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
+    install(signal, action, keepIgnored);
 }
 
 void openWakePipe() {
     int ends[2];
+#if defined(__APPLE__)
+    // No pipe2() on macOS: the flags are set after, before any handler can
+    // write to the pipe.
+    if (::pipe(ends) != 0) return;  // no wake-ups: a resize shows at the next key
+    for (int end : ends) {
+        ::fcntl(end, F_SETFD, FD_CLOEXEC);
+        ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+    }
+#else
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;  // no wake-ups: a resize shows at the next key
+#endif
     emergency.wakeReadFd = ends[0];
     emergency.wakeWriteFd = ends[1];
 }
 
 }  // namespace
 
-void installEvents() {
+void installEvents(bool terminal) {
     openWakePipe();
-    for (int signal : wakeSignals) {
-        if (signal == SIGINT && ignoredAtStart(signal)) continue;
-        install(signal, onWake, SA_RESTART);
+    // Every signal held while the handlers go in: one that comes between a
+    // handler's installation and the ignoring put back waits, and an ignored
+    // one is dropped, as it was meant to be.
+    sigset_t all, before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
+    install(SIGINT, onWake, SA_RESTART, true);
+    if (terminal) {
+        install(SIGWINCH, onWake, SA_RESTART, false);
+        install(SIGCONT, onWake, SA_RESTART, false);
+        for (int signal : stopSignals) install(signal, onStop, SA_RESTART, true);
     }
-    for (int signal : endingSignals) {
-        if (ignoredAtStart(signal)) continue;
-        install(signal, onEnding, 0);
-    }
-    for (int signal : realTimeSignals()) {
-        if (ignoredAtStart(signal)) continue;
-        install(signal, onEnding, 0);
-    }
-    if (!ignoredAtStart(SIGTSTP)) install(SIGTSTP, onStop, SA_RESTART);
-    install(SIGPIPE, SIG_IGN, 0);
+    for (int signal : endingSignals) install(signal, onEnding, 0, true);
+#ifdef SIGRTMIN
+    // The C library keeps the first few for itself and starts SIGRTMIN after them.
+    if (terminal)
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX && signal < signalSlots; ++signal)
+            install(signal, onEnding, 0, true);
+#endif
+    install(SIGPIPE, SIG_IGN, 0, false);
     for (int signal : crashSignals) {
         struct sigaction action {};
         action.sa_sigaction = onCrash;
         action.sa_flags = SA_SIGINFO | SA_RESETHAND;
         sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, &previousActions[signal]);
-        installed[signal] = true;
+        install(signal, action, false);
     }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void removeEvents() {
-    auto restore = [](int signal) {
-        if (!installed[signal]) return;
-        ::sigaction(signal, &previousActions[signal], nullptr);
-        installed[signal] = false;
-    };
-    for (int signal : wakeSignals) restore(signal);
-    for (int signal : endingSignals) restore(signal);
-    for (int signal : realTimeSignals()) restore(signal);
-    for (int signal : crashSignals) restore(signal);
-    for (int signal : otherSignals) restore(signal);
+    for (int signal : keyboardSignals) {
+        if (!installed[signal]) continue;
+        ::signal(signal, SIG_IGN);
+        installed[signal] = false;  // a host opened again installs its handler afresh
+    }
     const int readEnd = emergency.wakeReadFd, writeEnd = emergency.wakeWriteFd;
     emergency.wakeWriteFd = -1;
     emergency.wakeReadFd = -1;

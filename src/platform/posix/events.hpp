@@ -7,7 +7,7 @@
 //   SIGINT            counted: the break key (keyboard) or breakKey (stream)
 //   SIGWINCH          counted: repaint at the next wait
 //   SIGCONT           counted: take the terminal again and repaint
-//   SIGTSTP           give the terminal back, stop, and go on when continued
+//   SIGTSTP SIGTTIN SIGTTOU   give the terminal back, stop, and go on when continued
 //   SIGTERM SIGHUP SIGQUIT, and every other signal whose default ends the
 //   process (SIGUSR1, SIGALRM, SIGXCPU, ... and the real-time ones)
 //                                        give back, end by the signal
@@ -18,10 +18,20 @@
 namespace veltrane {
 
 // Creates the self-pipe and installs the handlers, remembering what was
-// there. Signals that were ignored when the process started (SIGINT, SIGHUP,
-// SIGQUIT, SIGTERM under nohup or a background job) stay ignored.
-void installEvents();
-// Puts back the dispositions that were there and closes the self-pipe.
+// there, one sigaction() each. Signals that were ignored when the process
+// started (SIGINT, SIGHUP, SIGQUIT, SIGTERM under nohup or a background job)
+// stay ignored. Without a terminal (`terminal` false: both standard streams
+// redirected) there is nothing to stop, repaint or give back: only the break
+// key, SIGPIPE, the faults and the classic ending signals (which write the
+// buffered output first) are handled; a real-time signal ends such a run as
+// it ends any filter.
+void installEvents(bool terminal);
+// Closes the self-pipe once the run is over. The handlers stay: with nothing
+// taken and nothing buffered each does what the default would, at no cost.
+// The keyboard's signals (SIGINT, SIGQUIT, SIGTSTP) are ignored from here
+// on: a Ctrl+\ or Ctrl+C typed as the terminal gets its normal modes back,
+// an instant before the process ends, must not turn a finished run into one
+// ended by a signal.
 void removeEvents();
 // Empties the self-pipe after a wake-up.
 void drainWakePipe();

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "platform/posix/output.hpp"
 #include "platform/posix/standard_descriptors.hpp"
 #include "platform/posix/terminal_description_reader.hpp"
+#include "platform/posix/wait.hpp"
 #include "platform/posix/window.hpp"
 #include "terminal/foreground_query.hpp"
 #include "terminal/known_terminals.hpp"
@@ -26,7 +26,7 @@
 namespace veltrane {
 namespace {
 
-// Milliseconds for poll() until `until` (rounded up, so the wait never ends
+// Milliseconds to wait until `until` (rounded up, so the wait never ends
 // early and loops); -1 waits for ever.
 int waitTimeout(std::optional<HostClock::time_point> until, HostClock::time_point now) {
     if (!until) return -1;
@@ -47,11 +47,11 @@ std::string askForegroundColour() {
     const HostClock::time_point until = HostClock::now() + foregroundAnswerWait;
     std::string got;
     while (!foregroundAnswerIn(got).ended && got.find(statusAnswer) == std::string::npos) {
-        pollfd entry{STDIN_FILENO, POLLIN, 0};
+        WaitEntry entry{STDIN_FILENO};
         const int timeout = waitTimeout(until, HostClock::now());
-        const int ready = timeout == 0 ? 0 : ::poll(&entry, 1, timeout);
+        const int ready = timeout == 0 ? 0 : waitForDescriptors({&entry, 1}, timeout);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || (entry.revents & POLLIN) == 0) break;
+        if (ready <= 0 || !entry.ready) break;
         std::array<char, 256> bytes;
         const ssize_t length = ::read(STDIN_FILENO, bytes.data(), bytes.size());
         if (length < 0 && errno == EINTR) continue;
@@ -61,13 +61,11 @@ std::string askForegroundColour() {
     return got;
 }
 
-bool readable(const pollfd& entry) { return (entry.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0; }
-
 // Below this a read is typing rather than a piece of a paste.
 constexpr std::size_t pastePiece = 1024;
 
-void readKeyboard(HostInput& input, const pollfd& entry) {
-    if (entry.revents & POLLNVAL) endOnHangup();  // the keyboard's descriptor is gone
+void readKeyboard(HostInput& input, const WaitEntry& entry) {
+    if (entry.gone) endOnHangup();  // the keyboard's descriptor is gone
     std::array<char, 4096> bytes;
     const ssize_t got = ::read(STDIN_FILENO, bytes.data(), bytes.size());
     if (got > 0) {
@@ -96,7 +94,9 @@ struct PosixPlatform {
     TerminalTraits traits;
     DescribedKeys terminalKeys;  // what the terminal's description says its keys send
     bool lineFeedIsEnter = false;  // the terminal's keyboard sends LF for Enter
-    std::string earlyKeyBytes;     // read while the terminal was asked at start: keys, and its answer, which the keyboard swallows
+    // Read while the terminal was asked at start: keys, and its answers, which
+    // the keyboard swallows.
+    std::string earlyKeyBytes;
     std::optional<termios> savedModes;  // set when the keyboard is a terminal in raw mode
     bool givenBack = false;             // continued in the background: the terminal is not ours
     // Events already acted on, against the handlers' counters.
@@ -136,8 +136,9 @@ struct PosixPlatform {
         if (modes.outputIsTerminal) traits = windowTraits(STDOUT_FILENO, description);
     }
 
-    static void guardEveryWayOut() {
-        installEvents();
+    // A run without a terminal has fewer ways out to guard.
+    void guardEveryWayOut() const {
+        installEvents(modes.inputIsTerminal || modes.outputIsTerminal);
         // Whatever way the process ends through exit(), the terminal comes back.
         static const bool exitHookSet = std::atexit(giveBackAtExit) == 0;
         (void)exitHookSet;
@@ -169,37 +170,37 @@ struct PosixPlatform {
     }
 
     ~PosixPlatform() {
+        removeEvents();  // first: the keyboard's signals are ignored before the modes that raise them come back
         if (emergency.modesTaken) {
             if (!givenBack && savedModes && ownsTerminal(STDIN_FILENO) && !applyModes(STDIN_FILENO, *savedModes))
                 endOnModesFailure(errno);
             emergency.modesTaken = 0;
         }
-        removeEvents();
         emergency.modesFd = -1;
         emergency.drawingFd = -1;
     }
     PosixPlatform(const PosixPlatform&) = delete;
     PosixPlatform& operator=(const PosixPlatform&) = delete;
 
-    // One poll() over the input and the self-pipe; true when it found
+    // One wait over the input and the self-pipe; true when it found
     // something (bytes, a wake-up, a signal). Redirected input is read only
     // when what was read before is used up.
     bool takeInput(HostInput& input, std::optional<HostClock::time_point> until) {
         const int timeout = until ? waitTimeout(until, HostClock::now()) : -1;  // no clock for a wait without end
-        std::array<pollfd, 2> entries{};
-        nfds_t count = 0;
+        std::array<WaitEntry, 2> entries{};
+        std::size_t count = 0;
         const bool reading = modes.inputIsTerminal || wantsMoreInput(input.stream);
-        if (reading) entries[count++] = {STDIN_FILENO, POLLIN, 0};
+        if (reading) entries[count++] = {STDIN_FILENO};
         const bool wakeable = emergency.wakeReadFd >= 0;
-        if (wakeable) entries[count++] = {emergency.wakeReadFd, POLLIN, 0};
-        const int ready = ::poll(entries.data(), count, timeout);
+        if (wakeable) entries[count++] = {emergency.wakeReadFd};
+        const int ready = waitForDescriptors({entries.data(), count}, timeout);
         if (ready < 0) return errno == EINTR;  // a signal: its handler has counted it
         if (ready == 0) {
-            input.keyboardDrained = true;  // poll() is level-triggered: a key after this ends the next wait
+            input.keyboardDrained = true;  // the wait is level-triggered: a key after this ends the next wait
             return false;
         }
-        if (wakeable && readable(entries[count - 1])) drainWakePipe();
-        if (reading && readable(entries[0])) {
+        if (wakeable && entries[count - 1].ready) drainWakePipe();
+        if (reading && (entries[0].ready || entries[0].gone)) {
             if (modes.inputIsTerminal) {
                 readKeyboard(input, entries[0]);
             } else {

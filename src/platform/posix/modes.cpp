@@ -24,7 +24,7 @@ termios rawModesFrom(const termios& saved) {
     // Control: eight-bit characters, no parity bit taken from them.
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     raw.c_cflag |= CS8;
-    // A read returns as soon as one byte is there; poll() does the waiting.
+    // A read returns as soon as one byte is there; the host's wait does the waiting.
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     return raw;

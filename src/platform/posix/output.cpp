@@ -2,10 +2,10 @@
 
 #include <cerrno>
 
-#include <poll.h>
 #include <unistd.h>
 
 #include "platform/posix/emergency.hpp"
+#include "platform/posix/wait.hpp"
 
 namespace veltrane {
 namespace {
@@ -19,7 +19,7 @@ struct WriteStep {
 };
 
 // One successful write of part of `bytes` (non-empty): retries after EINTR
-// and waits for POLLOUT after EAGAIN.
+// and waits for room after EAGAIN.
 WriteStep writeSome(int fd, std::string_view bytes) {
     for (;;) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -28,8 +28,8 @@ WriteStep writeSome(int fd, std::string_view bytes) {
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Someone made the descriptor non-blocking: wait for room rather
             // than spin or drop the rest.
-            pollfd room{fd, POLLOUT, 0};
-            if (::poll(&room, 1, -1) < 0 && errno != EINTR) return {WriteOutcome::failed, 0, errno};
+            WaitEntry room{fd, true};
+            if (waitForDescriptors({&room, 1}, -1) < 0 && errno != EINTR) return {WriteOutcome::failed, 0, errno};
             continue;
         }
         if (written < 0 && errno == EPIPE) return {WriteOutcome::closed, 0, EPIPE};

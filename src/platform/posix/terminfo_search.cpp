@@ -7,7 +7,19 @@ namespace veltrane {
 namespace {
 
 constexpr std::string_view systemFolder = "/usr/share/terminfo";
-constexpr std::string_view builtInFolders[] = {"/etc/terminfo", "/lib/terminfo", systemFolder};
+// ncurses' own, then where the BSDs' and macOS's package systems install a
+// newer ncurses with more entries (macOS's own has no tmux-256color).
+constexpr std::string_view builtInFolders[] = {
+    "/etc/terminfo", "/lib/terminfo", systemFolder,
+#if defined(__FreeBSD__) || defined(__DragonFly__) || defined(__OpenBSD__)
+    "/usr/local/share/terminfo",  // the ncurses package
+#elif defined(__NetBSD__)
+    "/usr/pkg/share/terminfo",  // pkgsrc's ncurses; the system's own is one database file
+#elif defined(__APPLE__)
+    "/opt/homebrew/share/terminfo", "/usr/local/share/terminfo",  // Homebrew on Apple silicon, on Intel
+    "/opt/local/share/terminfo",                                  // MacPorts
+#endif
+};
 constexpr std::size_t longestName = 255;  // a file name's
 
 bool nonEmpty(const char* value) { return value != nullptr && *value != '\0'; }

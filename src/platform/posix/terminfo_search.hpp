@@ -18,7 +18,8 @@ struct TerminfoEnvironment {
 
 // The folders to search, in order, each once: TERMINFO, ~/.terminfo, those of
 // TERMINFO_DIRS (an empty one is the system's own folder), then /etc/terminfo,
-// /lib/terminfo and /usr/share/terminfo.
+// /lib/terminfo and /usr/share/terminfo, and on the BSDs and macOS the
+// folders of their ncurses packages (/usr/local/share/terminfo and others).
 std::vector<std::string> terminfoFolders(const TerminfoEnvironment& environment);
 
 // Whether a TERM value may name an entry's file: not empty, no '/', no "..",

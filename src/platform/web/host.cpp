@@ -62,7 +62,8 @@ struct WebPlatform {
         if (takeArrived(input)) return true;
         const HostClock::time_point now = HostClock::now();
         if (until && *until <= now) return false;
-        page::waitForInput(until ? std::chrono::ceil<std::chrono::milliseconds>(*until - now) : std::chrono::milliseconds(-1));
+        page::waitForInput(until ? std::chrono::ceil<std::chrono::milliseconds>(*until - now)
+                                 : std::chrono::milliseconds(-1));
         return takeArrived(input);
     }
 

@@ -135,7 +135,7 @@ TEST_P(EmulatorKeys, EveryRecordedKeyDecodesUnderItsOwnDescription) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Twelve, EmulatorKeys, ::testing::ValuesIn(emulators),
+INSTANTIATE_TEST_SUITE_P(Recorded, EmulatorKeys, ::testing::ValuesIn(emulators),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What each emulator's entry decides besides its keys.

@@ -9,20 +9,36 @@ namespace {
 
 using Folders = std::vector<std::string>;
 
+// The folders of a platform's ncurses packages, searched after the system's.
+const Folders packageFolders = {
+#if defined(__FreeBSD__) || defined(__DragonFly__) || defined(__OpenBSD__)
+    "/usr/local/share/terminfo",
+#elif defined(__NetBSD__)
+    "/usr/pkg/share/terminfo",
+#elif defined(__APPLE__)
+    "/opt/homebrew/share/terminfo", "/usr/local/share/terminfo", "/opt/local/share/terminfo",
+#endif
+};
+
+Folders withPackageFolders(Folders folders) {
+    folders.insert(folders.end(), packageFolders.begin(), packageFolders.end());
+    return folders;
+}
+
 TEST(TerminfoSearch, FoldersInOrderEachOnce) {
-    const Folders builtIn = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+    const Folders builtIn = withPackageFolders({"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"});
     EXPECT_EQ(terminfoFolders({}), builtIn);
     TerminfoEnvironment all;
     all.terminfo = "/opt/ti";
     all.home = "/home/u";
     all.terminfoDirs = "/a::/b:";  // the empty ones are the system's folder
-    EXPECT_EQ(terminfoFolders(all), (Folders{"/opt/ti", "/home/u/.terminfo", "/a", "/usr/share/terminfo", "/b",
-                                             "/etc/terminfo", "/lib/terminfo"}));
+    EXPECT_EQ(terminfoFolders(all), withPackageFolders({"/opt/ti", "/home/u/.terminfo", "/a", "/usr/share/terminfo",
+                                                        "/b", "/etc/terminfo", "/lib/terminfo"}));
     TerminfoEnvironment empty;
     empty.terminfo = "";
     empty.home = "";
     empty.terminfoDirs = "";
-    EXPECT_EQ(terminfoFolders(empty), (Folders{"/usr/share/terminfo", "/etc/terminfo", "/lib/terminfo"}));
+    EXPECT_EQ(terminfoFolders(empty), withPackageFolders({"/usr/share/terminfo", "/etc/terminfo", "/lib/terminfo"}));
     // A set-user-ID program takes no folder from its caller.
     all.trusted = false;
     EXPECT_EQ(terminfoFolders(all), builtIn);
