@@ -37,6 +37,11 @@ if(CMAKE_OBJCOPY AND NOT WIN32)
 endif()
 install(FILES ${PROJECT_BINARY_DIR}/veltrane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/changelog.gz doc/copyright DESTINATION ${veltrane_doc_dir})
+# The shell completions, where each shell looks for a package's own.
+install(FILES completions/veltrane.bash DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+        RENAME veltrane)
+install(FILES completions/_veltrane DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions)
+install(FILES completions/veltrane.fish DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d)
 
 # The Debian package: veltrane_<version>_<architecture>.deb.
 set(CPACK_PACKAGE_NAME veltrane)

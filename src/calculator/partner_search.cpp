@@ -20,7 +20,7 @@ constexpr std::size_t entriesPerDecade = table.size();
 // exact in the extended format, so rounding it once to single precision is
 // the single-precision multiplication done here. The last is the largest
 // below the single range: times ten it overflows.
-constexpr std::size_t decadeCount = 40;
+constexpr std::size_t decadeCount = walkDecadeCount;
 constexpr std::array<float, decadeCount> multipliers = [] {
     std::array<float, decadeCount> m{};
     m[0] = 0.1f;
@@ -211,6 +211,12 @@ std::optional<float> decadeMultiplier(float desired) {
     const std::optional<std::size_t> decade = firstDecade(desired);
     if (!decade) return std::nullopt;
     return multipliers[*decade];
+}
+
+float walkMultiplier(std::size_t decade) { return multipliers.at(decade); }
+
+Extended parallelCombination(float entry, float multiplier, Extended known) {
+    return combinationOf({entry, multiplier}, known);
 }
 
 SearchResult searchPartner(float desired, float known) { return searchFrom(desired, known, firstDecade(desired).value_or(8)); }

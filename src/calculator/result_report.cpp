@@ -21,14 +21,18 @@ float magnitudeOf(float value) {
 
 }  // namespace
 
-float errorPercentage(const SearchResult& result) {
-    // The constants widened once.
-    static const Extended tenThousand = extend(10000.0f);
+Extended errorHundredths(const SearchResult& result) {
+    static const Extended tenThousand = extend(10000.0f);  // the constants widened once
+    return extend(result.result) * tenThousand / extend(result.desired) - tenThousand;
+}
+
+float errorPercentageOf(Extended hundredths) {
     static const Extended hundred = extend(100.0f);
-    const Extended hundredths = extend(result.result) * tenThousand / extend(result.desired) - tenThousand;
     const std::int16_t whole = roundToInteger(hundredths, RaiseSite::errorHundredths);
     return storeSingle(integerToReal(whole) / hundred, RaiseSite::errorPercentage);
 }
+
+float errorPercentage(const SearchResult& result) { return errorPercentageOf(errorHundredths(result)); }
 
 void printReport(Console& console, const SearchResult& result) {
     printLineWithNumber(console, "The closest standard-value 1% resistor is", numberItemOf(result.partner), "ohm(s).");

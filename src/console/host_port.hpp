@@ -22,6 +22,9 @@ struct HostModes {
     // Standard output is a terminal that gets the plain stream, not the
     // screen: one that cannot place the cursor (TERM dumb or unset).
     bool outputIsPlainTerminal = false;
+    // Asked for at start (--plain, for screen readers): a terminal that
+    // could show the screen gets the plain stream instead.
+    bool plainWanted = false;
 };
 
 enum class StreamInputKind : std::uint8_t { byte, endOfInput, breakKey };

@@ -46,6 +46,11 @@ enum class RaiseSite : std::uint8_t {
     errorHundredths,
     errorPercentage,
     errorLineColour,
+    // calculator/query.cpp: every store of a query (a query refuses rather
+    // than fails; one that failed would say so in its answer)
+    queryArithmetic,
+    // calculator/resistance_text.cpp: a value's conversion and store
+    resistanceValue,
     // console/line_input.cpp
     inputPastEnd,
     // numeric/real_number.cpp: every operator of the extended format
@@ -86,6 +91,10 @@ inline constexpr RaiseSiteRow raiseSiteTable[] = {
     {RaiseSite::errorHundredths, {0x10F8, 0x0098}},
     {RaiseSite::errorPercentage, {0x10F8, 0x00B2}},
     {RaiseSite::errorLineColour, {0x10F8, 0x0107}},
+
+    {RaiseSite::queryArithmetic, {0x1118, 0x0020}},
+
+    {RaiseSite::resistanceValue, {0x1130, 0x0020}},
 
     {RaiseSite::inputPastEnd, {0x1162, 0x03D4}},
 

@@ -50,7 +50,41 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"shortHelp", {"-h"}, 0, "usage", ""},
         CommandLineCase{"version", {"--version"}, 0, versionLine, ""},
         CommandLineCase{"unknownOption", {"--colour"}, 2, "", "veltrane: unknown argument '--colour'\n" + hint},
-        CommandLineCase{"operand", {"1000"}, 2, "", "veltrane: unknown argument '1000'\n" + hint},
+        // A value alone is half a query; anything else alone is no query.
+        CommandLineCase{"operand", {"1000"}, 2, "", "veltrane: KNOWN is missing after DESIRED '1000'\n" + hint},
+        CommandLineCase{"query", {"1000", "1500"}, 0, "3010  3k01  1001.109  +.11%  991.0975 to 1011.12  covers\n", ""},
+        CommandLineCase{"queryOfMarkings", {"-s", "E24", "--tolerance=5", "4k7", "10kohm"}, 0,
+                        "9100  9k1  4764.398  +1.37%  4526.178 to 5002.618  covers\n", ""},
+        CommandLineCase{"queryInSeries", {"--connect", "series", "-n2", "1000", "900"}, 0,
+                        "100  100R  1000  0%  990 to 1010  covers\n102  102R  1002  +.2%  991.98 to 1012.02  covers\n", ""},
+        CommandLineCase{"queryWrongWayRound", {"1500", "1000"}, 2, "",
+                        "veltrane: KNOWN 1000 is not above DESIRED 1500: a partner in parallel only lowers it "
+                        "(--connect series adds one in series)\n"},
+        CommandLineCase{"queryLoneMilli", {"4m7", "10k"}, 2, "",
+                        "veltrane: DESIRED '4m7' has a lone m, which reads as milli or mega: write M or meg for megohms\n"},
+        CommandLineCase{"queryRefusedValue", {"1000", "1,5k"}, 2, "",
+                        "veltrane: KNOWN '1,5k' is not a resistance: write ohms (4700, 4.7e3) or a marking "
+                        "(4k7, 4.7k, 2M2, 1M, 1meg, 470R, 4R7, 1G)\n"},
+        CommandLineCase{"queryDesiredTooSmall", {"0.05", "1"}, 2, "", "veltrane: DESIRED .05 is below 0.1 ohm\n"},
+        CommandLineCase{"queryDesiredTooLarge", {"100M", "200M"}, 2, "",
+                        "veltrane: DESIRED 1E+08 is not below 100 megohms\n"},
+        CommandLineCase{"queryValueBeyondSingles", {"1000", "1e39"}, 2, "",
+                        "veltrane: KNOWN '1e39' is too large for a resistance\n"},
+        CommandLineCase{"queryBadSeries", {"-s", "E25", "1000", "1500"}, 2, "",
+                        "veltrane: --series 'E25' is none of E3, E6, E12, E24, E48, E96, E192\n"},
+        CommandLineCase{"queryNothingLeft", {"--stock", "1k,2k", "--exclude", "1000,2000", "1000", "1500"}, 2, "",
+                        "veltrane: no partner is left to choose from\n"},
+        CommandLineCase{"queryOptionWithoutValue", {"1000", "1500", "-n"}, 2, "",
+                        "veltrane: option --candidates needs a value\n" + hint},
+        CommandLineCase{"queryThirdValue", {"1000", "1500", "2000"}, 2, "", "veltrane: unexpected argument '2000'\n" + hint},
+        CommandLineCase{"queryUnknownOption", {"--colour", "1000", "1500"}, 2, "", "veltrane: unknown argument '--colour'\n" + hint},
+        CommandLineCase{"batchFileMissing", {"--batch", "/nonexistent/pairs"}, 2, "",
+                        "veltrane: cannot read the batch '/nonexistent/pairs': No such file or directory\n"},
+        CommandLineCase{"seriesAndStock", {"-s", "E24", "--stock", "1k", "1000", "1500"}, 2, "",
+                        "veltrane: --series and --stock are two ways to choose: give one\n" + hint},
+        CommandLineCase{"plainWithAValue", {"--plain=yes"}, 2, "", "veltrane: unknown argument '--plain=yes'\n" + hint},
+        CommandLineCase{"plainWithAQuery", {"--plain", "1000", "1500"}, 2, "",
+                        "veltrane: --plain is for the screens and takes no queries\n" + hint},
         CommandLineCase{"emptyArgument", {""}, 2, "", "veltrane: unknown argument ''\n" + hint},
         // Escape sequences in an argument are shown, not sent to the terminal.
         CommandLineCase{"controlBytes", {"\x1b[2J\x7f"}, 2, "", "veltrane: unknown argument '\\x1B[2J\\x7F'\n" + hint},
@@ -95,7 +129,9 @@ TEST(CommandLineUsage, NamesTheKeysTheRedirectedUseTheEnvironmentAndTheExitStatu
     const RedirectedResult result = runRedirected("", {}, patience, InputSource::pipe, OutputSink::pipe, {"--help"});
     EXPECT_TRUE(result.output.starts_with("Usage: veltrane [--help | -h | --version]\n")) << result.output;
     for (const char* part : {"Enter", "Ctrl+C", "Ins", "carriage return", "printf 'k1000\\r\\n1500\\r\\nb\\r\\n'",
-                             "NO_COLOR", "TERM", "COLORTERM", "NO87", "Exit status"}) {
+                             "NO_COLOR", "TERM", "COLORTERM", "NO87", "Exit status", "--plain", "Orca", "--series",
+                             "--candidates", "--connect", "--tolerance", "--known-tolerance", "--stock", "--exclude",
+                             "--min-partner", "--max-partner", "--format", "--batch", "4k7"}) {
         EXPECT_NE(result.output.find(part), std::string::npos) << "the usage does not mention " << part;
     }
     std::istringstream lines(result.output);

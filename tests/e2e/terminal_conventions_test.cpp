@@ -73,12 +73,13 @@ TEST(NoColor, EmptyValueKeepsTheColours) {
         << describeColour(title.foreground);
 }
 
-// A terminal without cursor addressing: the same keys give the same bytes on
-// it as on a redirected output.
+// A terminal without cursor addressing, or any terminal with --plain: the
+// same keys give the same bytes on it as on a redirected output.
 struct DumbCase {
     const char* name;
     std::optional<std::string> term;
     std::string keys;
+    std::vector<std::string> arguments = {};
     friend void PrintTo(const DumbCase& item, std::ostream* out) { *out << item.name; }
 };
 
@@ -101,6 +102,7 @@ TEST_P(DumbTerminal, GetsTheRedirectedTranscriptWithoutOneEscapeByte) {
     const DumbCase& run = GetParam();
     SessionOptions dumb;
     dumb.environment.term = run.term;
+    dumb.arguments = run.arguments;
     std::optional<ExitInfo> dumbExit;
     bool dumbModesBack = false;
     const std::string onTerminal = transcriptOfKeys(
@@ -126,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
     Terms, DumbTerminal,
     ::testing::Values(DumbCase{"dumbCalculation", "dumb", "k1000\r1500\rb\r"},
                       DumbCase{"unsetTypedAndExit", std::nullopt, "k12\rX\r"},
-                      DumbCase{"emptyCalculation", "", "k2000\r3000\rq\r"}),
+                      DumbCase{"emptyCalculation", "", "k2000\r3000\rq\r"},
+                      DumbCase{"plainOnXterm", "xterm-256color", "k1000\r1500\rb\r", {"--plain"}},
+                      DumbCase{"plainOnTmux", "tmux-256color", "k12\rX\r", {"--plain"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Edits on a terminal without cursor addressing: the line it shows is the
@@ -135,6 +139,7 @@ struct DumbEdit {
     const char* name;
     std::optional<std::string> term;
     std::vector<std::string> keys;  // the desired answer's keys, sent one by one
+    std::vector<std::string> arguments = {};
     friend void PrintTo(const DumbEdit& item, std::ostream* out) { *out << item.name; }
 };
 
@@ -144,6 +149,7 @@ TEST_P(DumbTerminalEdit, ShowsTheAnswerTheProgramUses) {
     const DumbEdit& run = GetParam();
     SessionOptions options;
     options.environment.term = run.term;
+    options.arguments = run.arguments;
     PtySession session(options);
     ASSERT_TRUE(session.waitUntil([&] { return session.received().find(pressAnyKey) != std::string::npos; }, patience));
     session.send("k");
@@ -177,7 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DumbEdit{"unsetLeftOverwrite", std::nullopt,
                                {"1", "5", "0", "0", "\x1b[D", "\x1b[D", "\x1b[D", "0"}},
                       DumbEdit{"emptyEscapeAndRetype", "", {"9", "9", "\x1b", "1", "0", "0", "0"}},
-                      DumbEdit{"dumbTypedAtOnce", "dumb", {"10059\x7f\x7f" "0"}}),
+                      DumbEdit{"dumbTypedAtOnce", "dumb", {"10059\x7f\x7f" "0"}},
+                      // --plain on a terminal that could show the screen: its own keys, echoed as on dumb.
+                      DumbEdit{"plainXtermHomeDeleteInsert", "xterm-256color",
+                               {"2", "0", "0", "0", "\x1bOH", "\x1b[3~", "\x1b[2~", "1"}, {"--plain"}},
+                      DumbEdit{"plainXtermLeftOverwrite", "xterm-256color",
+                               {"1", "5", "0", "0", "\x1bOD", "\x1b[D", "\x1b[D", "0"}, {"--plain"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // st outside keypad-transmit mode: Insert ESC [ 4 h, Delete ESC [ P, Ctrl+End

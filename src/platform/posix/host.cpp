@@ -266,7 +266,7 @@ std::unique_ptr<HostPort> openHost(HostModes& modes) {
     // A terminal that cannot place the cursor (TERM unset, empty or dumb)
     // is no screen: it gets the plain stream, and keys are still read from it.
     const bool outputOnTerminal = ::isatty(STDOUT_FILENO) == 1;
-    modes.outputIsTerminal = outputOnTerminal && terminalPlacesCursor(std::getenv("TERM"));
+    modes.outputIsTerminal = outputOnTerminal && !modes.plainWanted && terminalPlacesCursor(std::getenv("TERM"));
     modes.outputIsPlainTerminal = outputOnTerminal && !modes.outputIsTerminal;
     auto host = std::make_unique<CoreHost<PosixPlatform>>(emergency.restore, emergency.output, modes);
     modes = host->modes();  // a keyboard that cannot be raw is read as redirected input
