@@ -87,7 +87,7 @@ void drawFixedScreen(Console& console, const FixedScreen& screen) {
     // Redirected output gets the lines in one piece, and the colour and the
     // cursor as the steps leave them.
     if (printWholeLines(console, screen.streamText)) {
-        if (screen.lastColour >= 0) setColour(console, screen.lastColour, RaiseSite::screenStepColour);
+        if (screen.lastColour >= 0) setColour(console, screen.lastColour, RaiseSite::screenLastColour);
         if (screen.lastRow > 0) {
             console.screen.row = screen.lastRow;
             console.screen.column = screen.lastColumn;

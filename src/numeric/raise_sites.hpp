@@ -26,6 +26,7 @@ enum class RaiseSite : std::uint8_t {
     againPromptColour,
     againPromptPosition,
     // calculator/screens.cpp
+    screenLastColour,  // the colour the steps leave, after lines written whole
     screenStepColour,
     screenStepPosition,
     // calculator/entry_evaluation.cpp: the conversion and the store of an
@@ -35,7 +36,7 @@ enum class RaiseSite : std::uint8_t {
     rangeMessageColour,
     // calculator/partner_search.cpp
     multiplierPastLastDecade,
-    partnerValue,
+    partnerValue,  // either format's way of making it
     upperCombination,
     lowerCombination,
     lowerDistance,
@@ -71,6 +72,7 @@ inline constexpr RaiseSiteRow raiseSiteTable[] = {
     {RaiseSite::againPromptColour, {0x0F2A, 0x016F}},
     {RaiseSite::againPromptPosition, {0x0F2A, 0x0181}},
 
+    {RaiseSite::screenLastColour, {0x0F91, 0x0271}},
     {RaiseSite::screenStepColour, {0x0F91, 0x02A6}},
     {RaiseSite::screenStepPosition, {0x0F91, 0x02C3}},
 
