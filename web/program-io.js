@@ -6,7 +6,10 @@
 // `writeView` the view itself, to copy before it returns (and `flush`, called
 // before every wait and at the end, writes out what it gathered).
 export function makeProgramIo({ screen, write, writeView, flush = () => {}, ended }) {
-  const chunks = [];  // input bytes not yet taken, oldest first
+  // Input bytes not yet taken, oldest first, from `first` on; taken chunks
+  // are let go in batches, so that a long queue costs no more per byte.
+  let chunks = [];
+  let first = 0;
   let takenOfFirst = 0;
   let breaks = 0;
   let inputEnded = false;
@@ -16,7 +19,7 @@ export function makeProgramIo({ screen, write, writeView, flush = () => {}, ende
   const wakeUp = () => {
     if (wakeWaiter) wakeWaiter();
   };
-  const somethingArrived = () => chunks.length > 0 || breaks > 0 || (inputEnded && !endTaken);
+  const somethingArrived = () => first < chunks.length || breaks > 0 || (inputEnded && !endTaken);
 
   return {
     screen,
@@ -25,19 +28,24 @@ export function makeProgramIo({ screen, write, writeView, flush = () => {}, ende
       flush();
       ended(status);
     },
+    steadyBlink: false,  // read by the program at each wait: blinking text shown steady
     // Called by the program.
     takeInput(buffer) {
       let count = 0;
-      while (chunks.length > 0 && count < buffer.length) {
-        const first = chunks[0];
-        const part = first.subarray(takenOfFirst, takenOfFirst + buffer.length - count);
+      while (first < chunks.length && count < buffer.length) {
+        const oldest = chunks[first];
+        const part = oldest.subarray(takenOfFirst, takenOfFirst + buffer.length - count);
         buffer.set(part, count);
         count += part.length;
         takenOfFirst += part.length;
-        if (takenOfFirst === first.length) {
-          chunks.shift();
+        if (takenOfFirst === oldest.length) {
+          first += 1;
           takenOfFirst = 0;
         }
+      }
+      if (first > 1024 && first * 2 > chunks.length) {
+        chunks = chunks.slice(first);
+        first = 0;
       }
       if (count > 0 || !inputEnded) return count;
       endTaken = true;
@@ -69,6 +77,16 @@ export function makeProgramIo({ screen, write, writeView, flush = () => {}, ende
     },
     giveBreak() {
       breaks += 1;
+      wakeUp();
+    },
+    // The input bytes not yet taken.
+    queued() {
+      let count = -takenOfFirst;
+      for (let at = first; at < chunks.length; at += 1) count += chunks[at].length;
+      return Math.max(count, 0);
+    },
+    // Wakes the program's wait to look again (the page changed steadyBlink).
+    nudge() {
       wakeUp();
     },
     endInput() {

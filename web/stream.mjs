@@ -49,17 +49,36 @@ const io = makeProgramIo({
   },
 });
 
-// Input bytes in arrival order; one at a time with --byte-per-turn.
+// Input bytes in arrival order; one at a time with --byte-per-turn. The
+// chunks read wait whole, each with the count of its bytes already given;
+// standard input pauses while a mebibyte waits.
 const trickle = [];
+let waiting = 0;
+let trickleFirst = 0;
+let givenOfFirst = 0;
 let trickling = false;
 function trickleOne() {
-  if (trickle.length === 0) {
+  if (trickleFirst === trickle.length) {
+    trickle.length = 0;
+    trickleFirst = 0;
     trickling = false;
     return;
   }
-  const next = trickle.shift();
-  if (next === null) io.endInput();
-  else io.give(next);
+  const next = trickle[trickleFirst];
+  if (next === null) {
+    io.endInput();
+    trickleFirst += 1;
+  } else {
+    io.give(next.subarray(givenOfFirst, givenOfFirst + 1));
+    givenOfFirst += 1;
+    waiting -= 1;
+    if (waiting === 1 << 19) process.stdin.resume();
+    if (givenOfFirst === next.length) {
+      trickle[trickleFirst] = undefined;
+      trickleFirst += 1;
+      givenOfFirst = 0;
+    }
+  }
   setImmediate(trickleOne);
 }
 function arrive(bytes) {
@@ -68,8 +87,11 @@ function arrive(bytes) {
     else io.give(bytes);
     return;
   }
-  if (bytes === null) trickle.push(null);
-  else for (const byte of bytes) trickle.push(Uint8Array.of(byte));
+  if (bytes === null || bytes.length > 0) trickle.push(bytes);
+  if (bytes !== null) {
+    waiting += bytes.length;
+    if (waiting >= 1 << 20) process.stdin.pause();
+  }
   if (!trickling) {
     trickling = true;
     setImmediate(trickleOne);

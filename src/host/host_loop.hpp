@@ -279,8 +279,8 @@ private:
     // blanks in the hidden half of each cycle. The phase is followed at every
     // wait; the waits wake for its changes while anything blinks.
     bool drawsBlink() const {
-        const TerminalTraits& traits = frames_.traits;
-        return !traits.blinksItself && !traits.blinksSteady && platform_.modes.outputIsTerminal;
+        // Steadiness from the platform itself: a page may ask for it at any time.
+        return !frames_.traits.blinksItself && !platform_.traits.blinksSteady && platform_.modes.outputIsTerminal;
     }
     bool drawsBlinkingCells() const {
         return drawsBlink() && frames_.anythingShown && anyCellBlinks(frames_.lastCells);
@@ -291,8 +291,7 @@ private:
     }
 
     void followBlink() {
-        if (!drawsBlink()) return;
-        const bool hidden = blinkPhaseAt(sinceBlinkStart(HostClock::now())).hidden;
+        const bool hidden = drawsBlink() && blinkPhaseAt(sinceBlinkStart(HostClock::now())).hidden;
         if (hidden == frames_.blinkHidden) return;
         frames_.blinkHidden = hidden;
         if (frames_.anythingShown && anyCellBlinks(frames_.lastCells)) frames_.frameDue = true;

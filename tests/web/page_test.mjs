@@ -1,13 +1,20 @@
-// The page in a real headless browser (Debian's chromium, driven by
-// puppeteer-core): keys typed through the page do what they do in the
-// native program, step by step, and after each step xterm.js's buffer, read
-// line by line, is the screen the program itself draws for those keys
-// (veltrane_screen_steps). Then the run's end and restart, the offline
-// reload through the service worker, a small window, and the page's own
-// controls. Prints one "ok" or "FAILED" line a check and a summary.
+// The page in a real headless browser (Debian's chromium or firefox-esr,
+// driven by puppeteer-core: Chromium over CDP, Firefox over WebDriver BiDi):
+// keys typed through the page do what they do in the native program, step
+// by step, and after each step xterm.js's buffer, read line by line, is the
+// screen the program itself draws for those keys (veltrane_screen_steps).
+// Then the run's end and restart, the page's own controls, what a screen
+// reader gets (the rows at load, the sentences of a whole run, axe-core's
+// rules), F6 out of the screen, zoom and a phone, steady blinking, one
+// layout, pastes that end as typed keys, a 1 MiB paste, an abort, a page without JavaScript or without
+// WebAssembly, and the offline reload through the service worker. Prints one "ok", "FAILED" or
+// "skipped" line a check and a summary.
 //
-//   node page_test.mjs --page DIR --steps PROGRAM [--screenshot FILE]
+//   node page_test.mjs --page DIR --steps PROGRAM [--browser chromium|firefox] [--screenshot FILE]
 import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { gunzipSync } from 'node:zlib';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -22,9 +29,18 @@ const option = (name) => {
 const pageFolder = option('--page');
 const stepsProgram = option('--steps');
 const screenshotFile = option('--screenshot');
-if (!pageFolder || !stepsProgram) {
-  console.error('usage: node page_test.mjs --page DIR --steps PROGRAM [--screenshot FILE]');
+const browserName = option('--browser') ?? 'chromium';
+if (!pageFolder || !stepsProgram || !['chromium', 'firefox'].includes(browserName)) {
+  console.error('usage: node page_test.mjs --page DIR --steps PROGRAM [--browser chromium|firefox] [--screenshot FILE]');
   process.exit(2);
+}
+const firefox = browserName === 'firefox';
+const executable = firefox ? '/usr/bin/firefox-esr' : '/usr/bin/chromium';
+// Absent outside CI, the browser's checks are skipped; in CI they must run.
+if (!existsSync(executable) && !process.env.CI) {
+  console.log(`skipped: the page in ${browserName} (no ${executable})`);
+  console.log('page test: 0 passed, 0 failed');
+  process.exit(0);
 }
 
 let passed = 0;
@@ -38,6 +54,7 @@ function check(name, good, detail = '') {
     console.log(`FAILED: ${name}${detail ? `\n${detail}` : ''}`);
   }
 }
+const skip = (name, why) => console.log(`skipped: ${name} (${why})`);
 
 // The screens the program draws for these steps (bytes as xterm.js sends the keys).
 const hex = (text) => Buffer.from(text, 'utf8').toString('hex');
@@ -78,18 +95,45 @@ async function stopServer(pid) {
   }
 }
 
+// Beside every file of the page its gzip form, for a host that sends those.
+{
+  const files = readdirSync(pageFolder, { recursive: true })
+    .filter((name) => !name.endsWith('.gz') && statSync(path.join(pageFolder, name)).isFile());
+  const wrong = files.filter((name) => {
+    const packed = path.join(pageFolder, `${name}.gz`);
+    return !existsSync(packed) || !gunzipSync(readFileSync(packed)).equals(readFileSync(path.join(pageFolder, name)));
+  });
+  check('every file of the page has its .gz beside it, the same bytes', files.length >= 12 && wrong.length === 0,
+    `${files.length} files; wrong or missing: ${wrong.join(' ')}`);
+}
+
 const port = await freePort();
 const origin = `http://127.0.0.1:${port}`;
 let serverPid = await startServer(port);
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: [...(process.getuid() === 0 ? ['--no-sandbox'] : []), '--autoplay-policy=no-user-gesture-required'],
+const launch = (firefoxPrefs = {}) => puppeteer.launch(firefox
+  ? { browser: 'firefox', executablePath: executable, headless: true,
+    // Sound without a gesture, and the clipboard readable by the test.
+    extraPrefsFirefox: { 'media.autoplay.default': 0, 'dom.events.testing.asyncClipboard': true, ...firefoxPrefs } }
+  : { executablePath: executable, headless: true,
+    args: [...(process.getuid() === 0 ? ['--no-sandbox'] : []), '--autoplay-policy=no-user-gesture-required'] });
+const browser = await launch();
+// The layout a phone held upright gets: text size, panning, controls, hint.
+const phoneLayout = (somePage) => somePage.evaluate(() => {
+  const area = document.getElementById('screen');
+  return {
+    size: window.veltrane.term.options.fontSize,
+    pans: area.scrollWidth > area.clientWidth,
+    touch: matchMedia('(pointer: coarse)').matches,
+    shortest: Math.min(...[...document.querySelectorAll('#keys button, #options label')]
+      .filter((element) => element.offsetParent !== null).map((element) => element.getBoundingClientRect().height)),
+    hint: document.getElementById('turn').offsetParent !== null,
+  };
 });
+const axeSource = readFileSync(new URL('../../web/node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
 
 try {
   const context = browser.defaultBrowserContext();  // a fresh profile; an incognito one cannot install
-  await context.overridePermissions(origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  if (!firefox) await context.overridePermissions(origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
   const page = await context.newPage();
   const pageErrors = [];
   page.on('pageerror', (error) => pageErrors.push(error.message));
@@ -312,39 +356,441 @@ try {
   await page.click('#copy');
   const copied = await clipboard();
   check('the Copy button copies the selection', copied.includes('Written by the VELTRANE developers'), copied.slice(0, 200));
-  await page.click('#reader');
-  const readerRows = await page.waitForFunction(() => {
-    const tree = document.querySelector('.xterm-accessibility-tree');
-    return tree && tree.textContent.includes('VELTRANE') ? tree.textContent : false;
-  }, { timeout: 3000 }).then((handle) => handle.jsonValue(), () => '');
-  check('the screen-reader control gives the screen to assistive technology', readerRows.includes('Written by'));
-  await page.click('#reader');
-  const client = await page.createCDPSession();
-  const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
-  check('the page can be installed as an app', installabilityErrors.length === 0,
-    JSON.stringify(installabilityErrors));
+  const manifest = await page.evaluate(async () => {
+    const { icons } = await (await fetch('manifest.webmanifest')).json();
+    const maskable = icons.find((icon) => icon.purpose === 'maskable');
+    if (!maskable) return null;
+    const image = new Image();
+    image.src = maskable.src;
+    await image.decode();
+    return `${image.naturalWidth}x${image.naturalHeight} ${maskable.sizes}`;
+  }).catch((error) => String(error));
+  const described = await page.evaluate(() => document.querySelector('meta[name="description"]')?.content ?? '');
+  check('the manifest has a maskable icon, and the page a description', manifest === '512x512 512x512'
+    && described.includes('resistor'), `${manifest} / ${described}`);
+  if (firefox) {
+    skip('the page can be installed as an app', 'Chromium only: the installability check is a CDP call');
+  } else {
+    const client = await page.createCDPSession();
+    const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+    check('the page can be installed as an app', installabilityErrors.length === 0,
+      JSON.stringify(installabilityErrors));
+  }
 
-  // A small window still shows the whole screen, with no scroll bar.
+  // A small window keeps the text readable: the screen scrolls, the page does not.
   await page.setViewport({ width: 420, height: 260 });
   const measureFit = () => page.evaluate(() => {
     const grid = document.querySelector('.xterm-screen').getBoundingClientRect();
-    const area = document.getElementById('screen').getBoundingClientRect();
+    const area = document.getElementById('screen');
     const root = document.documentElement;
     return {
-      inside: grid.left >= area.left - 0.5 && grid.top >= area.top - 0.5 && grid.right <= area.right + 0.5
-        && grid.bottom <= area.bottom + 0.5,
-      noScroll: root.scrollWidth <= innerWidth && root.scrollHeight <= innerHeight,
-      grid: [grid.width, grid.height], area: [area.width, area.height],
+      size: window.veltrane.term.options.fontSize,
+      screenScrolls: area.scrollWidth > area.clientWidth && area.scrollWidth >= grid.width,
+      pageStill: root.scrollWidth <= innerWidth && root.scrollHeight <= innerHeight,
+      grid: [grid.width, grid.height], area: [area.clientWidth, area.clientHeight],
     };
   });
   let fit = await measureFit();
-  for (let tries = 0; tries < 60 && !(fit.inside && fit.noScroll); tries += 1) {
+  for (let tries = 0; tries < 60 && !(fit.size === 16 && fit.screenScrolls && fit.pageStill); tries += 1) {
     await sleep(50);
     fit = await measureFit();
   }
-  check('a small window shows the whole screen, with no scroll bar', fit.inside && fit.noScroll, JSON.stringify(fit));
+  check('a small window keeps the text at 16 px: the screen scrolls sideways, the page does not',
+    fit.size === 16 && fit.screenScrolls && fit.pageStill, JSON.stringify(fit));
   await screenIs('the small window holds all 80x25 cells', firstScreens[0]);
+
+  // Browser zoom (as the browser gives it: a smaller window in CSS pixels,
+  // more device pixels to each) enlarges the text.
+  const devicePixels = async () => {
+    await sleep(300);
+    return page.evaluate(() => window.veltrane.term.options.fontSize * devicePixelRatio);
+  };
   await page.setViewport({ width: 1024, height: 720 });
+  const unzoomed = await devicePixels();
+  await page.setViewport({ width: 512, height: 360, deviceScaleFactor: 2 });
+  const zoomed = await devicePixels();
+  check('at 200 % zoom the text is larger than at 100 %', zoomed >= unzoomed * 1.5, `${unzoomed} -> ${zoomed} device px`);
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await sleep(300);
+  const phone = await phoneLayout(page);
+  check('on a 390x844 phone the text is at least 12 px and the screen pans', phone.size >= 12 && phone.pans, JSON.stringify(phone));
+  if (phone.touch) {
+    check('on a touch screen the controls are at least 44 px tall, and the phone may be turned',
+      phone.shortest >= 44 && phone.hint, JSON.stringify(phone));
+  } else if (!firefox) {
+    check('Chromium emulates a touch screen for the phone', false, JSON.stringify(phone));
+  }
+  await page.setViewport({ width: 1024, height: 720 });
+
+  // F6 leaves the screen for the page's controls, Shift+F6 comes back; the
+  // program sees neither (at the title, any key would start it).
+  const focused = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.className || '');
+  await page.evaluate(() => window.veltrane.term.focus());
+  await press('F6');
+  const afterF6 = await focused();
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('F6');
+  await page.keyboard.up('Shift');
+  const afterShiftF6 = await focused();
+  check('F6 moves to the first control, Shift+F6 back to the screen', afterF6 === 'announce'
+    && afterShiftF6.includes('xterm-helper-textarea'), `${afterF6} / ${afterShiftF6}`);
+  await screenIs('F6 is no key to the program', firstScreens[0]);
+  const label = await page.evaluate(() => ({
+    label: window.veltrane.term.textarea.getAttribute('aria-label'),
+    hint: document.getElementById('way-out').offsetParent !== null && document.getElementById('way-out').textContent,
+  }));
+  check('the screen\'s label and a visible hint say how to leave it', label.label.includes('F6')
+    && String(label.hint).includes('F6'), JSON.stringify(label));
+  await page.setViewport({ width: 1024, height: 720 });
+
+  // Fresh loads of the page, each with its own observers from the start.
+  const openPage = async ({ width = 1024, height = 720, before = null, frame = true, viewport = {} } = {}) => {
+    const fresh = await context.newPage();
+    fresh.on('pageerror', (error) => pageErrors.push(error.message));
+    await fresh.evaluateOnNewDocument(() => {
+      // Every size the screen's grid takes, and (Chromium) the layout shifts.
+      window.gridSizes = [];
+      new MutationObserver((_, observer) => {
+        const grid = document.querySelector('.xterm-screen');
+        if (!grid) return;
+        observer.disconnect();
+        new ResizeObserver((entries) => {
+          for (const entry of entries) window.gridSizes.push(`${Math.round(entry.contentRect.width)}x${Math.round(entry.contentRect.height)}`);
+        }).observe(grid);
+      }).observe(document, { subtree: true, childList: true });
+      window.layoutShift = 0;
+      try {
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) window.layoutShift += entry.value;
+        }).observe({ type: 'layout-shift', buffered: true });
+      } catch {
+        window.layoutShift = null;  // not measured by this browser
+      }
+    });
+    if (before) await before(fresh);
+    await fresh.setViewport({ width, height, ...viewport });
+    await fresh.goto(`${origin}/`);
+    if (frame) await fresh.waitForFunction(() => window.veltrane?.figures.firstFrame !== null, { timeout: 10000 });
+    return fresh;
+  };
+  const rowsOf = (somePage) => somePage.evaluate(() => {
+    const { term } = window.veltrane;
+    return Array.from({ length: term.rows }, (_, row) => term.buffer.active.getLine(row).translateToString(true));
+  });
+
+  // One layout: the screen keeps the size of its first frame.
+  for (const [width, height] of [[1024, 720], [1350, 940], [1920, 1080]]) {
+    const fresh = await openPage({ width, height });
+    await sleep(1000);
+    const { sizes, shift } = await fresh.evaluate(() => ({ sizes: window.gridSizes, shift: window.layoutShift }));
+    check(`at ${width}x${height} the screen is laid out once`, new Set(sizes).size === 1 && (shift === null || shift === 0),
+      JSON.stringify({ sizes, shift }));
+
+    if (width === 1024) {
+      // At load, before any switch: the title in the accessibility tree.
+      const tree = firefox ? null : await fresh.accessibility.snapshot({ interestingOnly: false }).catch(() => null);
+      const treeText = tree ? JSON.stringify(tree) : await fresh.evaluate(() => {
+        const rows = document.getElementById('rows');
+        const hidden = rows.closest('[aria-hidden="true"]') !== null || getComputedStyle(rows).display === 'none'
+          || getComputedStyle(rows).visibility === 'hidden';
+        return hidden ? '' : rows.textContent;
+      });
+      check('the accessibility tree holds the title screen at load', treeText.includes('VELTRANE')
+        && treeText.includes('PRESS ANY KEY TO START'), treeText.slice(0, 300));
+    }
+    await fresh.close();
+  }
+
+  // On a phone the screen pans to keep the cursor in view (the first answer
+  // starts in column 66, beyond the width of a phone held upright).
+  {
+    const fresh = await openPage({ width: 390, height: 844, viewport: { deviceScaleFactor: 3, isMobile: true, hasTouch: true } });
+    await fresh.keyboard.type('k');
+    const inView = () => fresh.evaluate(() => {
+      const { term } = window.veltrane;
+      const grid = document.querySelector('.xterm-screen').getBoundingClientRect();
+      const area = document.getElementById('screen').getBoundingClientRect();
+      const buffer = term.buffer.active;
+      if (buffer.cursorY !== 13) return null;
+      const left = grid.left + (buffer.cursorX * grid.width) / term.cols;
+      const top = grid.top + (buffer.cursorY * grid.height) / term.rows;
+      return left >= area.left && left < area.right && top >= area.top && top < area.bottom;
+    });
+    let seen = null;
+    for (let tries = 0; tries < 40 && !seen; tries += 1) {
+      await sleep(100);
+      seen = await inView();
+    }
+    check('on a phone the screen pans to the cursor at the first question', seen === true, String(seen));
+    await fresh.close();
+  }
+
+  // axe-core's rules, with announcements on and off.
+  for (const announcing of [true, false]) {
+    const fresh = await openPage();
+    if (!announcing) await fresh.click('#announce');
+    await sleep(400);
+    await fresh.evaluate(axeSource);
+    const found = await fresh.evaluate(async () => {
+      const result = await window.axe.run(document);
+      return result.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(' ')}`);
+    });
+    check(`axe-core finds no violation, announcements ${announcing ? 'on' : 'off'}`, found.length === 0, found.join('\n'));
+    if (!announcing) {
+      // The switch's state survives a reload, and is the state in force.
+      await fresh.reload();
+      await fresh.waitForFunction(() => window.veltrane?.figures.firstFrame !== null, { timeout: 10000 });
+      await sleep(500);
+      const state = await fresh.evaluate(() => ({
+        ticked: document.getElementById('announce').checked, spoken: window.veltrane.figures.spoken.length,
+      }));
+      check('announcements switched off stay off after a reload', !state.ticked && state.spoken === 0, JSON.stringify(state));
+      await fresh.click('#announce');
+    }
+    await fresh.close();
+  }
+
+  // The announcements of a whole run: two calculations, a failure report and
+  // a break, each sentence once, words spaced.
+  {
+    const fresh = await openPage();
+    const titleRows = (await rowsOf(fresh)).map((row) => row.replace(/\s+/g, ' ').trim()).filter(Boolean);
+    // Keys, then the wait for their frames and for the screen to settle after them.
+    const framesNow = () => fresh.evaluate(() => window.veltrane.figures.frames);
+    const untilSettled = async (framesBefore) => {
+      await fresh.waitForFunction((before) => {
+        const { figures } = window.veltrane;
+        return figures.frames > before && figures.settledAtFrame === figures.frames;
+      }, { timeout: 10000, polling: 50 }, framesBefore).catch(() => {});
+    };
+    const settled = async (keys) => {
+      const before = await framesNow();
+      for (const key of keys) await fresh.keyboard.press(key === '\r' ? 'Enter' : key);
+      await untilSettled(before);
+    };
+    await untilSettled(0);
+    await settled('k');
+    await settled('1000\r');
+    await settled('1500\r');
+    await settled('a\r');
+    await settled('2000\r');
+    await settled('2500\r');
+    await settled('a\r');
+    await settled('1e40\r');
+    await settled('1\r');
+    await sleep(700);  // keys during the report's pause are dropped
+    await settled('q');
+    await fresh.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 3000 }).catch(() => {});
+    await settled('\r');
+    await settled('k');
+    await settled('10');
+    const beforeBreak = await framesNow();
+    await fresh.click('#keys button[data-break]');
+    await untilSettled(beforeBreak);
+    const spokenSentences = await fresh.evaluate(() => window.veltrane.figures.spoken);
+    const entry = ['VELTRANE', 'KNOWN RESISTOR', 'Diagram: PARALLEL RESISTANCE, UNKNOWN RESISTOR', 'Press X To Exit Program'];
+    const desired = 'Enter desired PARALLEL resistance IN OHMS (DO NOT USE K or Meg)?';
+    const known = 'Enter KNOWN resistor value IN OHMS (DO NOT USE K or Meg)?';
+    const again = 'Calculate (a)nother or any other key to end program?';
+    const expectedSentences = [
+      ...titleRows,
+      ...entry.slice(1), desired, known,
+      'The closest standard-value 1% resistor is 3010 ohm(s).',
+      'This will result in a parallel resistance of 1001.109 ohms',
+      'or an error of only .11 percent higher than desired.',
+      again,
+      desired, known,
+      'The closest standard-value 1% resistor is 10000 ohm(s).',
+      'This will result in a parallel resistance of 2000 ohms',
+      again,
+      desired, known,
+      /^Overflow in module VELTRANE at address [0-9A-F]{4}:[0-9A-F]{4}$/,
+      'Hit any key to return to system',
+      ...titleRows,
+      ...entry.slice(1), desired,
+      '*Break*',
+      'Hit any key to return to system',
+    ];
+    const same = spokenSentences.length === expectedSentences.length && expectedSentences.every((wanted, at) =>
+      (typeof wanted === 'string' ? spokenSentences[at] === wanted : wanted.test(spokenSentences[at])));
+    check('a whole run is announced as a listener should hear it, each sentence once',
+      same, `  heard:    ${JSON.stringify(spokenSentences)}\n  expected: ${JSON.stringify(expectedSentences.map(String))}`);
+    await fresh.close();
+  }
+
+  // Steady text: after "Stop blinking", and under prefers-reduced-motion.
+  const startLineSamples = async (somePage) => {
+    const seen = new Set();
+    for (let sample = 0; sample < 16; sample += 1) {
+      seen.add((await rowsOf(somePage))[19].trim());
+      await sleep(70);
+    }
+    return [...seen];
+  };
+  {
+    const fresh = await openPage();
+    await fresh.click('#steady');
+    await sleep(300);
+    const seen = await startLineSamples(fresh);
+    const cursorBlinks = await fresh.evaluate(() => window.veltrane.term.options.cursorBlink);
+    check('after "Stop blinking" the start line stays shown', seen.length === 1 && seen[0] === 'PRESS ANY KEY TO START'
+      && !cursorBlinks, `${seen.join(' / ')} cursorBlink ${cursorBlinks}`);
+    await fresh.click('#steady');
+    await sleep(300);
+    const again = await startLineSamples(fresh);
+    check('and blinks again when switched back', again.includes('') && again.includes('PRESS ANY KEY TO START'), again.join(' / '));
+    await fresh.close();
+  }
+  if (firefox) {
+    // Firefox takes these preferences only at launch: a browser of its own,
+    // with reduced motion and a touch screen.
+    const reduced = await launch({ 'ui.prefersReducedMotion': 1, 'ui.primaryPointerCapabilities': 1 });
+    try {
+      const still = await reduced.newPage();
+      await still.goto(`${origin}/`);
+      await still.waitForFunction(() => window.veltrane?.figures.firstFrame !== null, { timeout: 10000 });
+      const seen = await startLineSamples(still);
+      check('under prefers-reduced-motion the start line does not blink', seen.length === 1 && seen[0] === 'PRESS ANY KEY TO START',
+        seen.join(' / '));
+      await still.setViewport({ width: 390, height: 844 });
+      await sleep(300);
+      const phone = await phoneLayout(still);
+      check('on a touch screen the controls are at least 44 px tall, the text 12 px, and the phone may be turned',
+        phone.touch && phone.shortest >= 44 && phone.hint && phone.size === 12 && phone.pans, JSON.stringify(phone));
+    } finally {
+      await reduced.close();
+    }
+  } else {
+    const still = await openPage({ before: (fresh) => fresh.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]) });
+    const seen = await startLineSamples(still);
+    check('under prefers-reduced-motion the start line does not blink', seen.length === 1 && seen[0] === 'PRESS ANY KEY TO START',
+      seen.join(' / '));
+    await still.close();
+  }
+
+  // A paste ends as the same keys typed one by one: with 0, 250 and 255
+  // characters in the answer (put there by a paste that fits), in overwrite
+  // and insert mode from the answer's start, the characters that fit are
+  // put and the rest refused, with one bell at most.
+  for (const typedBefore of [0, 250, 255]) {
+    for (const mode of ['overwrite', 'insert']) {
+      const screens = [];
+      for (const how of ['typed', 'pasted']) {
+        const fresh = await openPage();
+        await fresh.keyboard.type('k');
+        await sleep(200);
+        await fresh.evaluate((text) => navigator.clipboard.writeText(text), '4'.repeat(typedBefore));
+        const pasteNow = async () => {
+          await fresh.keyboard.down('Control');
+          await fresh.keyboard.down('Shift');
+          await fresh.keyboard.press('KeyV', { commands: ['Paste'] });
+          await fresh.keyboard.up('Shift');
+          await fresh.keyboard.up('Control');
+        };
+        if (typedBefore > 0) await pasteNow();
+        await sleep(300);
+        await fresh.keyboard.press('Home');
+        if (mode === 'insert') await fresh.keyboard.press('Insert');
+        if (how === 'typed') {
+          for (const key of '123456789') await fresh.keyboard.press(key);
+        } else {
+          await fresh.evaluate((text) => navigator.clipboard.writeText(text), '123456789');
+          await pasteNow();
+        }
+        await sleep(500);
+        screens.push({ rows: await rowsOf(fresh), bells: await fresh.evaluate(() => window.veltrane.figures.bells) });
+        await fresh.close();
+      }
+      const [typed, pasted] = screens;
+      check(`a paste of 9 into ${typedBefore} characters, ${mode}: as typed one by one`,
+        typed.rows.join('\n') === pasted.rows.join('\n') && (typed.bells > 0) === (pasted.bells > 0) && pasted.bells <= 1,
+        `  typed:  ${typed.rows.slice(13, 18).join('|')} (${typed.bells} bells)\n  pasted: ${pasted.rows.slice(13, 18).join('|')} (${pasted.bells} bells)`);
+    }
+  }
+
+  // A 1 MiB paste (whole calculations, then digits into an answer), pasted
+  // as a user pastes (the clipboard, Ctrl+Shift+V), is taken as typed keys,
+  // in pieces: the program keeps running and answers afterwards.
+  {
+    const fresh = await openPage();
+    await fresh.keyboard.type('k');
+    await sleep(300);
+    for (const [what, text] of [['whole calculations', '1000\r1500\ra\r'], ['digits', '7']]) {
+      const before = await fresh.evaluate(() => window.veltrane.figures.bytesGiven);
+      await fresh.evaluate((piece, bytes) => navigator.clipboard.writeText(piece.repeat(Math.ceil(bytes / piece.length))),
+        text, 1 << 20);
+      await fresh.keyboard.down('Control');
+      await fresh.keyboard.down('Shift');
+      await fresh.keyboard.press('KeyV', { commands: ['Paste'] });
+      await fresh.keyboard.up('Shift');
+      await fresh.keyboard.up('Control');
+      const drained = await fresh.waitForFunction((given) => window.veltrane.figures.bytesGiven > given
+        && window.veltrane.programIo()?.queued() === 0, { timeout: 180000, polling: 200 }, before).then(() => true, () => false);
+      await sleep(500);
+      const after = await fresh.evaluate((given) => ({
+        pasted: window.veltrane.figures.bytesGiven - given,
+        running: window.veltrane.programIo() !== null && document.getElementById('ended').hidden,
+      }), before);
+      check(`a 1 MiB paste of ${what} is taken whole, the program still running`, drained && after.running
+        && after.pasted >= 1 << 20, JSON.stringify({ drained, ...after }));
+    }
+    for (const key of ['Enter', 'x', 'Enter']) await fresh.keyboard.press(key);
+    await fresh.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 5000 }).catch(() => {});
+    const closing = (await rowsOf(fresh)).join('\n');
+    check('and answers after it: the long answer taken, x ends the run at the closing screen',
+      closing.includes('To obtain a copy of the source code'), closing.slice(0, 400));
+
+    // Any abort of the program ends in the notice, and Enter starts afresh.
+    await fresh.keyboard.press('Enter');
+    await fresh.waitForFunction(() => window.veltrane.programIo() !== null, { timeout: 5000 }).catch(() => {});
+    await sleep(300);
+    await fresh.evaluate(() => {
+      window.veltrane.programIo().takeInput = () => {
+        throw new Error('out of memory (for the test)');
+      };
+    });
+    await fresh.keyboard.type('k');
+    const notice = await fresh.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 5000 })
+      .then(() => true, () => false);
+    const stopped = (await rowsOf(fresh)).some((row) => row.includes('The program stopped'));
+    check('an abort ends in the "ended" notice, said on the screen', notice && stopped);
+    await fresh.keyboard.press('Enter');
+    const restarted = await fresh.waitForFunction(() => window.veltrane.programIo() !== null
+      && window.veltrane.term.buffer.active.getLine(19).translateToString(true).includes('PRESS'), { timeout: 5000 })
+      .then(() => true, () => false);
+    check('and Enter starts a fresh program', restarted);
+    await fresh.close();
+  }
+
+  // Without JavaScript: a plain sentence. (Firefox turns it off only at launch.)
+  {
+    const withoutScripts = firefox ? await launch({ 'javascript.enabled': false }) : browser;
+    try {
+      const fresh = await withoutScripts.newPage();
+      if (!firefox) await fresh.setJavaScriptEnabled(false);
+      await fresh.goto(`${origin}/`);
+      const text = await fresh.$eval('noscript', (element) => element.closest('main').innerText).catch(() => '');
+      check('without JavaScript the page says so plainly', text.includes('Turn JavaScript on'), text.slice(0, 200));
+      await fresh.close();
+    } finally {
+      if (firefox) await withoutScripts.close();
+    }
+  }
+
+  // Without WebAssembly: a plain sentence, and no restart that cannot help.
+  {
+    const fresh = await openPage({ frame: false,
+      before: (somePage) => somePage.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; }) }).catch(() => null);
+    if (fresh) {
+      await sleep(1000);
+      const shown = { rows: (await rowsOf(fresh)).join(' '), notice: await fresh.evaluate(() => !document.getElementById('ended').hidden) };
+      check('without WebAssembly the page says so plainly and offers no restart',
+        shown.rows.includes('VELTRANE needs WebAssembly') && !shown.notice, JSON.stringify(shown));
+      await fresh.close();
+    } else {
+      check('without WebAssembly the page says so plainly', false, 'no first frame');
+    }
+  }
 
   // Offline: once the service worker has every file, the page runs with the server gone.
   await page.evaluate(() => navigator.serviceWorker.ready);
@@ -364,7 +810,8 @@ try {
 
   const violations = await page.evaluate(() => window.cspViolations);
   check('the Content-Security-Policy is never violated', violations.length === 0, violations.join('\n'));
-  check('no error in the page', pageErrors.length === 0, pageErrors.join('\n'));
+  const unplanned = pageErrors.filter((message) => !message.includes('(for the test)'));
+  check('no error in the page', unplanned.length === 0, unplanned.join('\n'));
 } finally {
   await browser.close();
   if (serverPid !== null) await stopServer(serverPid);

@@ -62,3 +62,27 @@ test('a wait ends when bytes or a break come, or at its deadline', async () => {
   await queue.wait(20);
   assert.ok(Date.now() - started >= 15);
 });
+
+test('thousands of one-byte chunks come out in order, the queue counted as it goes', () => {
+  const queue = io();
+  const count = 5000;
+  for (let i = 0; i < count; i += 1) queue.give(Uint8Array.of(i & 0xff));
+  assert.equal(queue.queued(), count);
+  const seen = [];
+  for (let got = take(queue, 7); got.length > 0; got = take(queue, 7)) {
+    seen.push(...got);
+    assert.equal(queue.queued(), count - seen.length);
+  }
+  assert.deepEqual(seen, Array.from({ length: count }, (_, i) => i & 0xff));
+  queue.give(Uint8Array.of(1, 2, 3));
+  assert.deepEqual(take(queue, 2), [1, 2]);
+  assert.equal(queue.queued(), 1);
+});
+
+test('a nudge ends a wait without a deadline, and gives no byte', async () => {
+  const queue = io();
+  const waiting = queue.wait(-1);
+  queue.nudge();
+  await waiting;
+  assert.deepEqual(take(queue, 4), []);
+});

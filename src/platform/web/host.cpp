@@ -20,8 +20,10 @@ TerminalTraits xtermJsTraits() {
     traits.trueColour = true;
     traits.erasesInBackground = true;
     // xterm.js keeps the blink attribute but never blinks: the host loop draws
-    // the blink. A page that asks for reduced motion sets blinksSteady.
+    // the blink, steady while the page asks for it (reduced motion, or the
+    // user's "Stop blinking"), which it may change during the run.
     traits.blinksItself = false;
+    traits.blinksSteady = page::blinkIsSteady();
     return traits;
 }
 
@@ -39,9 +41,12 @@ struct WebPlatform {
     bool takeArrived(HostInput& input) {
         bool came = false;
         if (modes.inputIsTerminal) {
-            std::array<std::uint8_t, 1024> bytes;
-            int got = 0;
-            while ((got = page::takeInput(bytes)) > 0) {
+            // One piece at a time, as a terminal's reads give a paste: the
+            // rest waits on the page's side until these keys are used, so
+            // that memory stays flat however long the paste.
+            std::array<std::uint8_t, 4096> bytes;
+            const int got = page::takeInput(bytes);
+            if (got > 0) {
                 const std::string_view typed(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(got));
                 addBytes(input.keys, typed, HostClock::now());
                 came = true;
@@ -57,13 +62,15 @@ struct WebPlatform {
         return came || pressed > 0;
     }
 
-    // Suspends until something comes or `until`.
+    // Suspends until something comes or `until`; the page wakes the wait
+    // when it changes its wish for steady blinking.
     bool takeInput(HostInput& input, std::optional<HostClock::time_point> until) {
         if (takeArrived(input)) return true;
         const HostClock::time_point now = HostClock::now();
         if (until && *until <= now) return false;
         page::waitForInput(until ? std::chrono::ceil<std::chrono::milliseconds>(*until - now)
                                  : std::chrono::milliseconds(-1));
+        traits.blinksSteady = page::blinkIsSteady();
         return takeArrived(input);
     }
 

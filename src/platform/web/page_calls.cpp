@@ -11,6 +11,7 @@ EM_JS(void, veltrane_page_write, (const char* bytes, int length), {
 EM_JS(int, veltrane_page_take_input, (std::uint8_t * buffer, int capacity), {
     return Module.veltraneIo.takeInput(HEAPU8.subarray(buffer, buffer + capacity));
 });
+EM_JS(int, veltrane_page_blink_steady, (), { return Module.veltraneIo.steadyBlink ? 1 : 0; });
 EM_JS(int, veltrane_page_take_breaks, (), { return Module.veltraneIo.takeBreaks(); });
 EM_ASYNC_JS(void, veltrane_page_wait, (double longest), { await Module.veltraneIo.wait(longest); });
 EM_JS(void, veltrane_page_end, (int status), { Module.veltraneIo.ended(status); });
@@ -28,6 +29,8 @@ int takeInput(std::span<std::uint8_t> buffer) {
 }
 
 int takeBreaks() { return veltrane_page_take_breaks(); }
+
+bool blinkIsSteady() { return veltrane_page_blink_steady() != 0; }
 
 void waitForInput(std::chrono::milliseconds longest) { veltrane_page_wait(static_cast<double>(longest.count())); }
 

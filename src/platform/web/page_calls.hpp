@@ -26,6 +26,11 @@ int takeInput(std::span<std::uint8_t> buffer);
 // since the last call.
 int takeBreaks();
 
+// True while the page wants blinking text shown steady (the user prefers
+// reduced motion, or asked for it); it may change between two waits, and
+// the page wakes a wait when it does.
+bool blinkIsSteady();
+
 // Suspends the program (ASYNCIFY) until input or a break arrives or
 // `longest` has passed; a negative `longest` waits without a limit.
 void waitForInput(std::chrono::milliseconds longest);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -32,6 +33,7 @@ struct Script {
     std::deque<Arrival> arrivals;
     std::deque<PlatformEvents> events;
     std::vector<std::string> log;  // "look", "wait", "frame <bytes>", "output <bytes>", "discard"
+    std::optional<bool> blinksSteady;  // set: what the platform says from its next wait on (a page's switch)
 };
 
 struct ScriptedPlatform {
@@ -45,6 +47,7 @@ struct ScriptedPlatform {
     bool takeInput(HostInput& input, std::optional<HostClock::time_point> until) {
         const bool lookOnly = until && *until <= HostClock::now();
         script->log.push_back(lookOnly ? "look" : "wait");
+        if (script->blinksSteady) traits.blinksSteady = *script->blinksSteady;
         if (script->arrivals.empty() || (lookOnly && !script->arrivals.front().waiting)) {
             if (!until) throw std::logic_error("the host waits for ever on an empty script");
             if (!lookOnly) std::this_thread::sleep_until(*until);
@@ -328,6 +331,40 @@ TEST_F(HostLoop, TheHostDrawsTheBlinkWhereTheTerminalDrawsNone) {
         host->pause(blinkHalfCycle * 2);
         EXPECT_EQ(framesShowingA(), (std::vector<bool>{true})) << itself;
     }
+}
+
+// A page may ask for steady blinking during the run: caught in the hidden
+// half, the blinking cells are shown again at once and stay; asked to blink
+// again, they do.
+TEST_F(HostLoop, BlinkingTurnsSteadyAndBackDuringTheRun) {
+    ScreenCells blinking;
+    blinking.at(1, 1) = Cell{'A', static_cast<std::uint8_t>(blinkBit | 7)};
+    const auto framesShowingA = [this] {
+        std::vector<bool> shown;
+        for (const std::string& frame : entriesStartingWith("frame ")) shown.push_back(frame.find('A') != std::string::npos);
+        return shown;
+    };
+    traits.blinksItself = false;
+    auto host = open(keyboardAndScreen);
+    host->showScreen(blinking, CursorLook{});
+    const auto pauseUntil = [&](const std::function<bool()>& enough) {
+        for (int step = 0; step < 40 && !enough(); ++step) host->pause(blinkHalfCycle / 4);
+    };
+    const auto hidden = [&] {
+        const std::vector<bool> shown = framesShowingA();
+        return !shown.empty() && !shown.back();
+    };
+    pauseUntil(hidden);  // into the hidden half
+    ASSERT_TRUE(hidden());
+    const std::size_t hiddenAt = framesShowingA().size();
+    script.blinksSteady = true;
+    host->pause(blinkHalfCycle * 3);
+    const std::vector<bool> all = framesShowingA();
+    const std::vector<bool> steady(all.begin() + static_cast<std::ptrdiff_t>(hiddenAt), all.end());
+    EXPECT_EQ(steady, (std::vector<bool>{true})) << "one frame that shows the cells, and no more";
+    script.blinksSteady = false;
+    pauseUntil(hidden);
+    EXPECT_TRUE(hidden()) << "blinking again";
 }
 
 TEST_F(HostLoop, OneHostAtATime) {
