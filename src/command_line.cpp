@@ -41,9 +41,10 @@ constexpr std::string_view usage =
     "\n"
     "Redirected use: input bytes from a file or pipe are keys, and output into a\n"
     "file or pipe is plain text (with only the input redirected, the screens are\n"
-    "drawn). The first byte leaves the title screen; each answer ends with a\n"
-    "carriage return (CR LF works, a lone LF does not); byte 3 is Ctrl+C; the\n"
-    "run ends where the input ends.\n"
+    "drawn). The first byte leaves the title screen (bytes 0 and 253 are passed\n"
+    "over); each answer ends with a carriage return (CR LF works, a lone LF\n"
+    "does not); byte 3 is Ctrl+C at a question; the run ends where the input\n"
+    "ends.\n"
     "  printf 'k1000\\r\\n1500\\r\\nb\\r\\n' | veltrane > result.txt\n"
     "\n"
     "Queries answer on standard output at once, with no screen:\n"
@@ -83,10 +84,11 @@ constexpr std::string_view usage =
     "  NO87        not empty: its value is written before anything else\n"
     "\n"
     "Exit status: 0 when the run ends, also after a failure report or Ctrl+C;\n"
-    "1 when standard output cannot be written; 2 for a bad argument; 255 when\n"
-    "floating-point support cannot be set up. Queries: 0 when every query was\n"
-    "answered, 1 when a batch line could not be (its error answer stands in its\n"
-    "place), 2 for a bad option or a refused value.\n";
+    "1 when standard output cannot be written or standard input cannot be\n"
+    "read; 2 for a bad argument; 255 when floating-point support cannot be set\n"
+    "up. Queries: 0 when every query was answered, 1 when a batch line could\n"
+    "not be (its error answer stands in its place), 2 for a bad option or a\n"
+    "refused value.\n";
 
 // The end a closed output pipe brings, which is the operating system's.
 #if defined(_WIN32)
