@@ -26,7 +26,10 @@ let gatheredLength = 0;
 function flushOutput() {
   if (gatheredLength === 0) return;
   process.stdout.write(gathered.subarray(0, gatheredLength));
-  gathered = Buffer.allocUnsafe(outputPiece);  // the one written may still be on its way
+  // Files and pipes are written at once on Linux, and then the piece is
+  // free again: a fresh one each time cost a page fault every 4 KiB. One
+  // still queued (a socket, a full pipe elsewhere) is left to its write.
+  if (process.stdout.writableLength !== 0) gathered = Buffer.allocUnsafe(outputPiece);
   gatheredLength = 0;
 }
 function gather(view) {
