@@ -1,6 +1,6 @@
 // What the program costs a terminal: bytes written for the title, for the
 // title drawn over itself and for one typed character, and the CPU used
-// while the title waits. The figures are printed for the README; only the
+// while the title waits. The figures are printed for doc/measurements.md; only the
 // title drawn over itself has a rule (it writes nothing).
 #include <unistd.h>
 
