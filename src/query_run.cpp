@@ -184,7 +184,10 @@ std::vector<float> stockFrom(const std::string& path) {
     InputFile file(path, "the --stock file");
     std::vector<float> values;
     std::size_t number = 0;
-    forEachLine(file, "the --stock file", nullptr, [&](std::string_view raw, bool cut) {
+    // Read whole before any answer, so a file that cannot be read (a folder,
+    // say) is a bad value of the option, as one that cannot be opened is.
+    const std::string what = "the --stock file " + quotedText(path);
+    auto each = [&](std::string_view raw, bool cut) {
         ++number;
         const std::string_view line = trimmed(raw);
         if (cut) throw RunRefusal{"the --stock file " + quotedText(path) + " has a line too long: line " + std::to_string(number), 2};
@@ -194,7 +197,13 @@ std::vector<float> stockFrom(const std::string& path) {
         } catch (const QueryRefusal& refusal) {
             throw RunRefusal{refusal.message + " (" + quotedText(path) + ", line " + std::to_string(number) + ")", 2};
         }
-    });
+    };
+    try {
+        forEachLine(file, what, nullptr, each);
+    } catch (RunRefusal& refusal) {
+        refusal.status = 2;
+        throw;
+    }
     return values;
 }
 

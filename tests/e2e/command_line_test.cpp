@@ -80,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"queryUnknownOption", {"--colour", "1000", "1500"}, 2, "", "veltrane: unknown argument '--colour'\n" + hint},
         CommandLineCase{"batchFileMissing", {"--batch", "/nonexistent/pairs"}, 2, "",
                         "veltrane: cannot read the batch '/nonexistent/pairs': No such file or directory\n"},
+        // A folder named as the stock file: refused as an option's value, by its name.
+        CommandLineCase{"stockFileAFolder", {"--stock", "@/", "1000", "1500"}, 2, "",
+                        "veltrane: cannot read the --stock file '/': Is a directory\n"},
         CommandLineCase{"seriesAndStock", {"-s", "E24", "--stock", "1k", "1000", "1500"}, 2, "",
                         "veltrane: --series and --stock are two ways to choose: give one\n" + hint},
         CommandLineCase{"plainWithAValue", {"--plain=yes"}, 2, "", "veltrane: unknown argument '--plain=yes'\n" + hint},
